@@ -1,0 +1,5 @@
+#include "main.h"
+
+void TfrmMain::UsChange() {}
+void TfrmMain::ParamChange() {}
+void TfrmMain::rgTipCompClick() {}

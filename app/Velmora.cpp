@@ -1,0 +1,14 @@
+// Entry: the application object, the main window from its layout, the event loop.
+#include "Application.h"
+#include "main.h"
+
+int main(int argc, char** argv) {
+  // The command line is handed to the application object only; the panel reads none of it.
+  int qtArgc = 1;
+  char* qtArgv[] = {argv[0], nullptr};
+  (void)argc;
+  Application app(qtArgc, qtArgv);
+  TfrmMain frmMain;
+  frmMain.show();
+  return app.exec();
+}

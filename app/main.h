@@ -1,0 +1,89 @@
+#pragma once
+#include <QWidget>
+#include <cstdint>
+
+#include "CommonTypes.h"
+#include "ui_main.h"
+
+class QTimer;
+class HidDevice;
+class HidDeviceController;
+
+// The panel's one window. Every handler of the panel is one of its methods; the controls are
+// the members of Ui::TfrmMain under their layout names (tbR, spMax, ...).
+class TfrmMain : public QWidget, public Ui::TfrmMain {
+  Q_OBJECT
+ public:
+  explicit TfrmMain(QWidget* parent = nullptr);
+  ~TfrmMain() override;
+
+  HidDeviceController* HidCtl = nullptr;
+  QTimer* TimerRender = nullptr;
+
+  // Device link (the controller's events).
+  void HidCtlDeviceChange();
+  bool HidCtlEnumerate(HidDevice* HidDev, int Idx);
+  void HidCtlDeviceData(HidDevice* HidDev, std::uint8_t ReportID, const std::uint8_t* Data, std::uint16_t Size);
+  void HidCtlDeviceUnplug(HidDevice* HidDev);
+
+  // Control report.
+  void SendUSB();
+
+  // Settings file.
+  void ReadPar();
+  void SavePar();
+  void NewFile();
+
+  // Groups of controls.
+  void TrackEnable();
+  void TrackDisable();
+  void TrackTEnable();
+  void TrackTDisable();
+  void ZadEnable();
+  void ZadDisable();
+  void TrackCMUEnable();
+  void TrackCMUDisable();
+
+  // Band markers.
+  void PolosaRmin();
+  void PolosaRmax();
+  void PolosaGmin();
+  void PolosaGmax();
+  void PolosaYmin();
+  void PolosaYmax();
+  void PolosaBmin();
+  void PolosaBmax();
+
+  HidDevice* linkedDevice() const { return Device; }
+
+ public slots:
+  void FormCreate();
+  void FormActivate();
+  void FormClose();
+  void cmdExitClick();
+  void cmdSaveClick();
+  void tbColorChange();
+  void spMaxChange();
+  void spMinChange();
+  void FreqChange();
+  void UsChange();
+  void ParamChange();
+  void rgTipCompClick();
+  void cmdAvtClick();
+  void cmdRucClick();
+  void cmdCmuClick();
+  void cmdTimeClick();
+  void cmdOffClick();
+  void TimerRenderTimer();
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+
+ private:
+  void ShowBassError(const QString& text);
+
+  HidDevice* Device = nullptr;
+  bool activated_ = false;
+  bool closed_ = false;
+};

@@ -1,0 +1,26 @@
+#pragma once
+#include <QWidget>
+#include "Colors.h"
+
+// Seven-segment digit display (segments 5 wide, 10 high, no gap; navy unlit segments and
+// background; lowered inner bevel). Lit segments take a horizontal gradient from
+// gradientFrom to gradientTo. No event.
+class Digits : public QWidget {
+  Q_OBJECT
+  Q_PROPERTY(double value READ value WRITE setValue)
+  Q_PROPERTY(uint gradientFrom READ gradientFrom WRITE setGradientFrom)
+  Q_PROPERTY(uint gradientTo READ gradientTo WRITE setGradientTo)
+ public:
+  explicit Digits(QWidget* parent = nullptr);
+  double value() const { return value_; }
+  TColor gradientFrom() const { return from_; }
+  TColor gradientTo() const { return to_; }
+  void setValue(double v);
+  void setGradientFrom(TColor c);
+  void setGradientTo(TColor c);
+ protected:
+  void paintEvent(QPaintEvent*) override;
+ private:
+  double value_ = 0;
+  TColor from_ = clBlack, to_ = clWhite;
+};

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds and installs the panel, and starts it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/setup.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_BUILD_TESTS=OFF -DVELMORA_BUILD_BENCH=OFF >/dev/null
+cmake --build build -j"$(nproc)"
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+$SUDO cmake --install build
+# Let udev apply the device rule to a lamp that is already plugged in.
+if command -v udevadm >/dev/null && [ -d /run/udev ]; then
+  $SUDO udevadm control --reload-rules 2>/dev/null || true
+  $SUDO udevadm trigger --subsystem-match=hidraw 2>/dev/null || true
+fi
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  cat >&2 <<'MSG'
+velmora: the panel needs a graphical session, and none is open here (no DISPLAY).
+Start it under a virtual display instead:
+    xvfb-run -s "-screen 0 1920x1080x24" velmora
+MSG
+  exit 1
+fi
+exec velmora

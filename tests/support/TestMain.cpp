@@ -1,0 +1,24 @@
+// main() of every GoogleTest binary: an application object first, since windows and
+// controls need one, then the tests. Qt warnings fail the tests.
+#include <gtest/gtest.h>
+
+#include <QtGlobal>
+#include <cstdio>
+#include <cstdlib>
+
+#include "Application.h"
+#include "TestSupport.h"
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  // Qt warns when root has no runtime directory; give the tests a private one.
+  if (!std::getenv("XDG_RUNTIME_DIR")) {
+    char dir[] = "/tmp/velmora-test-XXXXXX";
+    if (mkdtemp(dir)) setenv("XDG_RUNTIME_DIR", dir, 1);
+  }
+  qInstallMessageHandler(velmora_test::messageHandler);
+  int qtArgc = 1;
+  char* qtArgv[] = {argv[0], nullptr};
+  Application app(qtArgc, qtArgv);
+  return RUN_ALL_TESTS();
+}
