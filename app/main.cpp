@@ -10,6 +10,8 @@
 
 TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent) {
   setupUi(this);
+  // A caption with the title only: no system menu, no minimise, maximise or close button.
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
 
   HidCtl = new HidDeviceController(this);
   HidCtl->setObjectName(QStringLiteral("HidCtl"));
