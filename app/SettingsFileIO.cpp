@@ -1,0 +1,264 @@
+#include "SettingsFileIO.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "Exceptions.h"
+#include "TextConv.h"
+
+TSettingsTextFile SetFile;
+
+namespace {
+
+[[noreturn]] void ThrowIO(int code) { throw EInOutError(code, std::strerror(code)); }
+
+// The file itself when the name is a symbolic link, so a linked "set.dat" stays a link.
+std::string ReplaceTarget(const std::string& name) {
+  struct stat st;
+  if (lstat(name.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    if (char* real = realpath(name.c_str(), nullptr)) {
+      std::string target(real);
+      std::free(real);
+      return target;
+    }
+  }
+  return name;
+}
+
+std::string DirectoryOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string BaseOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// A new, hidden file beside path, created with 0666 less the umask, as a plain create would be.
+int CreateBeside(const std::string& path, std::string& tempName) {
+  static unsigned counter = 0;
+  const std::string dir = DirectoryOf(path);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    timespec ts;
+    clock_gettime(CLOCK_REALTIME, &ts);
+    tempName = dir + "/." + BaseOf(path) + "." + std::to_string(getpid()) + "." + std::to_string(++counter) + "." +
+               std::to_string(ts.tv_nsec) + ".tmp";
+    const int fd = open(tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+}  // namespace
+
+TSettingsTextFile::~TSettingsTextFile() { Release(); }
+
+void TSettingsTextFile::Release() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  pos_ = len_ = 0;
+  eof_ = false;
+}
+
+void TSettingsTextFile::Assign(const std::string& name) {
+  // The platform forgets an open file here; we also give its descriptor back.
+  Release();
+  name_ = name;
+}
+
+void TSettingsTextFile::Reset() {
+  Release();
+  const int fd = ::open(name_.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) ThrowIO(errno);
+  fd_ = fd;
+}
+
+std::string TSettingsTextFile::ReadLn() {
+  if (fd_ < 0) ThrowIO(EBADF);
+  std::string line;
+  for (;;) {
+    if (pos_ == len_) {
+      if (eof_) return line;
+      const ssize_t n = ::read(fd_, buf_, sizeof buf_);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        ThrowIO(errno);
+      }
+      pos_ = 0;
+      len_ = std::size_t(n);
+      if (n == 0) {
+        eof_ = true;
+        return line;
+      }
+    }
+    const char* start = buf_ + pos_;
+    const char* lf = static_cast<const char*>(std::memchr(start, '\n', len_ - pos_));
+    const char* end = lf ? lf : buf_ + len_;
+    // A CR is either part of the line end or a lone one that is dropped: none stays in the text.
+    for (const char* p = start; p != end; ++p)
+      if (*p != '\r') line += *p;
+    pos_ = std::size_t(end - buf_);
+    if (lf) {
+      ++pos_;
+      return line;
+    }
+  }
+}
+
+void TSettingsTextFile::Close() {
+  if (fd_ < 0) ThrowIO(EBADF);
+  const int fd = fd_;
+  fd_ = -1;
+  pos_ = len_ = 0;
+  eof_ = false;
+  // After EINTR the descriptor is gone on Linux; only a real failure is one.
+  if (::close(fd) != 0 && errno != EINTR) ThrowIO(errno);
+}
+
+void TSettingsTextFile::Rewrite(const std::string& text) {
+  Release();
+  const std::string target = ReplaceTarget(name_);
+
+  // A rename would pass over the file's own permission, and root passes every access test:
+  // a file that its mode makes read-only is refused here as a plain open for writing would be.
+  struct stat old;
+  const bool exists = ::stat(target.c_str(), &old) == 0;
+  if (exists) {
+    if (S_ISDIR(old.st_mode)) ThrowIO(EISDIR);
+    if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) ThrowIO(errno);
+    if ((old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) ThrowIO(EACCES);
+  }
+
+  std::string tempName;
+  const int fd = CreateBeside(target, tempName);
+  if (fd < 0) ThrowIO(errno);
+  auto fail = [&](int code) {
+    ::close(fd);
+    ::unlink(tempName.c_str());
+    ThrowIO(code);
+  };
+  if (exists) {
+    if (fchmod(fd, old.st_mode & 07777) != 0) fail(errno);
+    // Keeps the owner when root saves a user's file; anyone else cannot and need not.
+    if (geteuid() == 0 && (old.st_uid != 0 || old.st_gid != 0)) (void)!fchown(fd, old.st_uid, old.st_gid);
+  }
+  for (std::size_t done = 0; done < text.size();) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      fail(errno);
+    }
+    done += std::size_t(n);
+  }
+  if (::fsync(fd) != 0) fail(errno);
+  if (::close(fd) != 0 && errno != EINTR) {
+    const int code = errno;
+    ::unlink(tempName.c_str());
+    ThrowIO(code);
+  }
+  if (::rename(tempName.c_str(), target.c_str()) != 0) {
+    const int code = errno;
+    ::unlink(tempName.c_str());
+    ThrowIO(code);
+  }
+  // The new file is in place and its data on disk; syncing the directory only makes the rename
+  // itself durable, so a failure here is no failure of the save.
+  const int dirFd = ::open(DirectoryOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd >= 0) {
+    (void)::fsync(dirFd);
+    ::close(dirFd);
+  }
+}
+
+void CloseSettingsFile() { SetFile.Close(); }
+
+bool SettingsFileIsOpen() { return SetFile.IsOpen(); }
+
+void ReadSettingsFile(TSettings& s) {
+  struct stat st;
+  // A directory of that name counts as no file.
+  if (::stat(SettingsFileName, &st) != 0 || S_ISDIR(st.st_mode)) return;
+  TSettingsTextFile& f = SetFile;
+  f.Assign(SettingsFileName);
+  f.Reset();
+  // Each value is stored as soon as its line is read: a bad line leaves the ones before it stored.
+  auto whole = [&f] { return StrToInt(f.ReadLn()); };
+  s.ColorR = std::uint8_t(whole());
+  s.ColorG = std::uint8_t(whole());
+  s.ColorY = std::uint8_t(whole());
+  s.ColorB = std::uint8_t(whole());
+  s.FonR = std::uint8_t(whole());
+  s.FonG = std::uint8_t(whole());
+  s.FonY = std::uint8_t(whole());
+  s.FonB = std::uint8_t(whole());
+  s.ZadMax = std::uint8_t(whole());
+  s.ZadMin = std::uint8_t(whole());
+  s.ZadT = std::uint8_t(whole());
+  s.Kind = std::uint8_t(whole());
+  s.Sleep = std::uint8_t(whole());
+  s.ARU = std::uint8_t(whole());
+  s.Zat = std::uint16_t(whole());
+  s.Os = StrToFloat(f.ReadLn());
+  s.TipComp = std::uint8_t(whole());
+  s.UrovenR = whole();
+  s.UrovenG = whole();
+  s.UrovenY = whole();
+  s.UrovenB = whole();
+  // The band edges are written as float text but are whole numbers, and read as such.
+  s.FreqMinR = whole();
+  s.FreqMaxR = whole();
+  s.FreqMinG = whole();
+  s.FreqMaxG = whole();
+  s.FreqMinY = whole();
+  s.FreqMaxY = whole();
+  s.FreqMinB = whole();
+  s.FreqMaxB = whole();
+  s.ZatF = std::uint16_t(whole());
+  f.Close();
+}
+
+std::string SettingsFileText(const TSettings& s) {
+  const std::string sep = DecimalSeparator();
+  std::string t;
+  auto whole = [&t](std::int64_t v) { t += IntToStr(v) + "\r\n"; };
+  auto real = [&t, &sep](long double v) { t += FloatToStr(v, sep) + "\r\n"; };
+  for (std::uint8_t v : {s.ColorR, s.ColorG, s.ColorY, s.ColorB, s.FonR, s.FonG, s.FonY, s.FonB, s.ZadMax, s.ZadMin,
+                         s.ZadT, s.Kind, s.Sleep, s.ARU})
+    whole(v);
+  whole(s.Zat);
+  real(s.Os);  // widened without rounding: the float nearest 1.1 prints as 1.10000002384186
+  whole(s.TipComp);
+  for (std::int32_t v : {s.UrovenR, s.UrovenG, s.UrovenY, s.UrovenB}) whole(v);
+  for (long double v : {s.FreqMinR, s.FreqMaxR, s.FreqMinG, s.FreqMaxG, s.FreqMinY, s.FreqMaxY, s.FreqMinB, s.FreqMaxB})
+    real(v);
+  real(s.ZatF);
+  return t;
+}
+
+void WriteSettingsFile(const TSettings& s) {
+  const std::string text = SettingsFileText(s);
+  SetFile.Assign(SettingsFileName);
+  SetFile.Rewrite(text);
+}
+
+void WriteDefaultSettingsFile() {
+  // Line by line; line 16 (Os) as the whole number 2.
+  static constexpr int kDefaults[30] = {0,   0,    0,     0,    0,    0,   0,    0, 39,  5,   1, 50, 80, 5, 255,
+                                        2,   0,    0,     0,    0,    0,
+                                        3000, 10000, 1500, 3000, 540, 1500, 1, 540, 1000};
+  std::string text;
+  for (int v : kDefaults) text += IntToStr(v) + "\r\n";
+  SetFile.Assign(SettingsFileName);
+  SetFile.Rewrite(text);
+}

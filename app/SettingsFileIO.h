@@ -1,0 +1,58 @@
+#pragma once
+// "set.dat": the thirty values of Settings, one per line, each ending CR LF, in the current
+// directory. The work of ReadPar, SavePar and NewFile, without a window.
+#include <cstddef>
+#include <string>
+
+#include "CommonTypes.h"
+
+inline constexpr const char* SettingsFileName = "set.dat";
+
+// The text-file object the three methods share. Every step is tested at once: a failed open,
+// read, write or close raises EInOutError with the system's message for its error code.
+class TSettingsTextFile {
+ public:
+  ~TSettingsTextFile();
+  // Binds the object to a name anew. A file it still held open is released, not closed:
+  // nothing is tested.
+  void Assign(const std::string& name);
+  // Opens the bound file for reading.
+  void Reset();
+  // The next line without its end (CR LF or LF; a lone CR is dropped); empty at the end of the file.
+  std::string ReadLn();
+  // Closes the file; a file that is not open fails the test (EBADF).
+  void Close();
+  bool IsOpen() const { return fd_ >= 0; }
+  // Replaces the bound file with text as one step: written beside it, synced, renamed over it.
+  // A failure leaves the previous file as it was. A file without write permission is refused
+  // (EACCES) even for a user whom the system would let write it.
+  void Rewrite(const std::string& text);
+
+ private:
+  void Release();
+
+  std::string name_;
+  int fd_ = -1;
+  char buf_[4096];
+  std::size_t pos_ = 0, len_ = 0;
+  bool eof_ = false;
+};
+
+// The one shared object.
+extern TSettingsTextFile SetFile;
+
+// What a caller of ReadSettingsFile (ReadPar) does after it failed: close the file it left open.
+// Raises EInOutError (EBADF) when the file is not open, e.g. after a failed open.
+void CloseSettingsFile();
+bool SettingsFileIsOpen();
+
+// ReadPar: when "set.dat" exists as a file, reads its first thirty lines into s, storing each
+// value as soon as its line is read. A bad value raises EConvertError and leaves the file open;
+// the fields of the lines before it hold the file's values, the others keep theirs.
+void ReadSettingsFile(TSettings& s);
+// SavePar: replaces "set.dat" with the thirty lines of s.
+void WriteSettingsFile(const TSettings& s);
+// NewFile: replaces "set.dat" with the file of defaults.
+void WriteDefaultSettingsFile();
+// The thirty lines WriteSettingsFile writes for s, with the locale's separator.
+std::string SettingsFileText(const TSettings& s);
