@@ -17,6 +17,12 @@ constexpr TColor clBlue = 0xFF0000;
 constexpr TColor clBtnFace = 0x8000000F;     // the system's button-face colour
 constexpr TColor clWindow = 0x80000005;      // the system's window (field) colour
 constexpr TColor clWindowText = 0x80000008;  // the system's window-text colour
+constexpr TColor clHighlight = 0x8000000D;
+constexpr TColor clHighlightText = 0x8000000E;
+constexpr TColor clBtnShadow = 0x80000010;
+constexpr TColor clGrayText = 0x80000011;
+constexpr TColor clBtnText = 0x80000012;
+constexpr TColor clBtnHighlight = 0x80000014;
 
 // The one conversion from a platform colour value to a QColor (system roles from the palette).
 QColor toQColor(TColor c);

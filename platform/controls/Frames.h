@@ -4,12 +4,23 @@
 #include <QLabel>
 #include "Colors.h"
 
-// Font colour: a control with parentFont true takes the font colour of its group box; setting
-// a control's fontColor from outside gives it a font of its own (parentFont false), as the
-// layout's own fonts do. inheritFontColor() is how a group box passes its colour down.
+class QEvent;
+class QPaintEvent;
+
+// Font colour: a control with parentFont true takes the font colour of the control it sits
+// in; setting a control's fontColor from outside gives it a font of its own (parentFont
+// false), as the layout's own fonts do. inheritFontColor() is how a container passes its
+// colour down; setParentFont(true) takes the container's colour at once.
+
+// Hands a font colour down to the direct children of parent that take their font from it
+// (those with an inheritFontColor() method and parentFont true); containers pass it on.
+void passFontColorDown(QWidget* parent, TColor c);
+// The font colour of w's parent, when the parent has one.
+bool parentFontColor(const QWidget* w, TColor* c);
 
 // Group box whose caption font colour reaches the controls inside it that have no font of
-// their own, down through nested group boxes.
+// their own, down through nested group boxes. color is the background (clBtnFace: the
+// parent's).
 class GroupBox : public QGroupBox {
   Q_OBJECT
   Q_PROPERTY(uint fontColor READ fontColor WRITE setFontColor)
@@ -21,9 +32,12 @@ class GroupBox : public QGroupBox {
   bool parentFont() const { return parentFont_; }
   TColor color() const { return color_; }
   void setFontColor(TColor c);
-  void setParentFont(bool p) { parentFont_ = p; }
+  void setParentFont(bool p);
   void setColor(TColor c);
   Q_INVOKABLE void inheritFontColor(uint c);
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  bool event(QEvent* e) override;
  private:
   void apply(TColor c);
   TColor fontColor_ = clWindowText, color_ = clBtnFace;
@@ -40,7 +54,7 @@ class Label : public QLabel {
   TColor fontColor() const { return fontColor_; }
   bool parentFont() const { return parentFont_; }
   void setFontColor(TColor c);
-  void setParentFont(bool p) { parentFont_ = p; }
+  void setParentFont(bool p);
   Q_INVOKABLE void inheritFontColor(uint c);
  private:
   void apply(TColor c);
@@ -72,11 +86,13 @@ class Panel : public QFrame {
   void setColor(TColor c);
   void setCaption(const QString& s);
   void setFontColor(TColor c);
-  void setParentFont(bool p) { parentFont_ = p; }
+  void setParentFont(bool p);
   Q_INVOKABLE void inheritFontColor(uint c);
  protected:
   void paintEvent(QPaintEvent*) override;
+  bool event(QEvent* e) override;
  private:
+  void apply(TColor c);
   int outer_ = Raised, inner_ = None;
   TColor color_ = clBtnFace, fontColor_ = clWindowText;
   QString caption_;
@@ -93,14 +109,19 @@ class Shape : public QWidget {
 };
 
 // Status bar of fixed-width panels (the last one ends at its own width, not stretched).
+// panelWidths is a comma-separated list of pixel widths, one per panel ("120,160,288"), so
+// the layout file can set it. Texts are plain text, left-aligned.
 class StatusBar : public QWidget {
   Q_OBJECT
-  Q_PROPERTY(QList<int> panelWidths READ panelWidths WRITE setPanelWidths)
+  Q_PROPERTY(QString panelWidths READ panelWidths WRITE setPanelWidths)
  public:
   explicit StatusBar(QWidget* parent = nullptr);
-  QList<int> panelWidths() const { return widths_; }
-  void setPanelWidths(const QList<int>& w);
+  QString panelWidths() const;
+  void setPanelWidths(const QString& widths);
+  QList<int> panelWidthList() const { return widths_; }
+  void setPanelWidthList(const QList<int>& w);
   int panelCount() const { return int(widths_.size()); }
+  QRect panelRect(int i) const;
   QString panelText(int i) const;
   void setPanelText(int i, const QString& text);
  protected:

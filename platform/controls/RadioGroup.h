@@ -25,12 +25,17 @@ class RadioGroup : public QGroupBox {
   void setItemIndex(int i);
   void setFontColor(TColor c);
   void setParentFont(bool p);
+  Q_INVOKABLE void inheritFontColor(uint c);
   QRadioButton* button(int i) const;
  signals:
   void click();
  protected:
   void resizeEvent(QResizeEvent*) override;
+  void paintEvent(QPaintEvent*) override;
+  void changeEvent(QEvent*) override;
  private:
+  void buttonToggled(int i, bool on);
+  void applyFontColor(TColor c);
   void rebuild();
   void relayout();
   QStringList items_;

@@ -5,11 +5,14 @@ class QLineEdit;
 class QToolButton;
 
 // Spin editor. value() always lies within minValue..maxValue: program and typed values are
-// clamped; a text that does not read as a number reads as the minimum. change() is emitted
-// when the shown text changes and the value differs from the value when the previous change()
-// ended (before the first: the design value). decimals() 0 is the whole-number kind; other
-// counts show that many decimals with the locale's separator. Arrow buttons/keys step by
-// increment(). Setting another editor's value inside a handler runs its handler nested.
+// cut back to the nearer bound; a text that does not read as a number reads as the minimum.
+// change() is emitted when the shown text changes and the value differs from the value when
+// the previous change() ended (before the first: the design value); so setting the value
+// already shown raises nothing, and a handler that sets another editor runs that editor's
+// handler nested, before the setting returns. decimals() 0 is the whole-number kind; other
+// counts show that many decimals with the locale's separator (QLocale()). Arrow buttons and
+// Up/Down keys step by increment(). The layout sets minValue and maxValue before value.
+// color is the field colour, fontColor the text colour (from the group box while parentFont).
 class SpinEdit : public QWidget {
   Q_OBJECT
   Q_PROPERTY(double minValue READ minValue WRITE setMinValue)
@@ -41,19 +44,29 @@ class SpinEdit : public QWidget {
   void setColor(TColor c);
   void setFontColor(TColor c);
   void setParentFont(bool p);
+  Q_INVOKABLE void inheritFontColor(uint c);
   QString text() const;
   QLineEdit* lineEdit() const { return edit_; }
+  QToolButton* upButton() const { return up_; }
+  QToolButton* downButton() const { return down_; }
+  QSize sizeHint() const override;
  signals:
   void change();
  protected:
+  bool eventFilter(QObject* o, QEvent* e) override;
   void changeEvent(QEvent*) override;
   void keyPressEvent(QKeyEvent*) override;
+  void paintEvent(QPaintEvent*) override;
   void resizeEvent(QResizeEvent*) override;
  private:
-  void showValue();
-  void textEdited(const QString& t);
-  void raiseChange();
+  void setText(const QString& t);
+  void textChanged();
+  void step(double by);
+  void applyFontColor(TColor c);
   void updateLook();
+  double parse(const QString& t) const;
+  QString format(double v) const;
+  double clamp(double v) const;
   QLineEdit* edit_ = nullptr;
   QToolButton* up_ = nullptr;
   QToolButton* down_ = nullptr;

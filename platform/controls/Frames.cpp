@@ -1,0 +1,277 @@
+#include "Frames.h"
+
+#include <QChildEvent>
+#include <QEvent>
+#include <QMetaMethod>
+#include <QPainter>
+#include <QStyleOptionGroupBox>
+#include <QStylePainter>
+
+#include "Paint.h"
+
+namespace {
+
+// A child takes part in font inheritance when it has inheritFontColor(uint) and parentFont.
+bool takesParentFont(QWidget* w) {
+  if (w->metaObject()->indexOfMethod("inheritFontColor(uint)") < 0) return false;
+  const QVariant p = w->property("parentFont");
+  return p.isValid() && p.toBool();
+}
+
+void inheritInto(QWidget* w, TColor c) {
+  QMetaObject::invokeMethod(w, "inheritFontColor", Qt::DirectConnection, Q_ARG(uint, c));
+}
+
+}  // namespace
+
+void passFontColorDown(QWidget* parent, TColor c) {
+  for (QObject* o : parent->children()) {
+    auto* w = qobject_cast<QWidget*>(o);
+    if (w && !w->isWindow() && takesParentFont(w)) inheritInto(w, c);
+  }
+}
+
+bool parentFontColor(const QWidget* w, TColor* c) {
+  const QWidget* parent = w->parentWidget();
+  if (!parent) return false;
+  const QVariant v = parent->property("fontColor");
+  if (!v.isValid()) return false;
+  *c = v.toUInt();
+  return true;
+}
+
+// ---------------------------------------------------------------- GroupBox
+
+GroupBox::GroupBox(QWidget* parent) : QGroupBox(parent) {
+  TColor c;
+  if (parentFontColor(this, &c)) fontColor_ = c;
+}
+
+void GroupBox::setFontColor(TColor c) {
+  parentFont_ = false;
+  apply(c);
+}
+
+void GroupBox::setParentFont(bool p) {
+  parentFont_ = p;
+  TColor c;
+  if (p && parentFontColor(this, &c)) apply(c);
+}
+
+void GroupBox::inheritFontColor(uint c) {
+  if (parentFont_) apply(c);
+}
+
+void GroupBox::apply(TColor c) {
+  const bool changed = c != fontColor_;
+  fontColor_ = c;
+  if (changed) update();
+  // Always pass down: a child may have been moved here since the colour was last set.
+  passFontColorDown(this, c);
+}
+
+void GroupBox::setColor(TColor c) {
+  if (c == color_) return;
+  color_ = c;
+  // The button face is the parent's colour: nothing of our own to fill.
+  setAutoFillBackground(c != clBtnFace);
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, toQColor(c));
+  setPalette(pal);
+}
+
+void GroupBox::paintEvent(QPaintEvent*) {
+  QStylePainter p(this);
+  QStyleOptionGroupBox opt;
+  initStyleOption(&opt);
+  opt.textColor = toQColor(fontColor_);
+  p.drawComplexControl(QStyle::CC_GroupBox, opt);
+}
+
+bool GroupBox::event(QEvent* e) {
+  // A control placed inside after the colour was set takes it when it is first polished.
+  if (e->type() == QEvent::ChildPolished) {
+    auto* w = qobject_cast<QWidget*>(static_cast<QChildEvent*>(e)->child());
+    if (w && !w->isWindow() && takesParentFont(w) && w->property("fontColor").toUInt() != fontColor_)
+      inheritInto(w, fontColor_);
+  }
+  return QGroupBox::event(e);
+}
+
+// ---------------------------------------------------------------- Label
+
+Label::Label(QWidget* parent) : QLabel(parent) {
+  TColor c;
+  apply(parentFontColor(this, &c) ? c : fontColor_);
+}
+
+void Label::setFontColor(TColor c) {
+  parentFont_ = false;
+  apply(c);
+}
+
+void Label::setParentFont(bool p) {
+  parentFont_ = p;
+  TColor c;
+  if (p && parentFontColor(this, &c)) apply(c);
+}
+
+void Label::inheritFontColor(uint c) {
+  if (parentFont_) apply(c);
+}
+
+void Label::apply(TColor c) {
+  fontColor_ = c;
+  QPalette pal = palette();
+  const QColor q = toQColor(c);
+  // A disabled label keeps the palette's greyed text, as the platform's labels do.
+  pal.setColor(QPalette::Active, QPalette::WindowText, q);
+  pal.setColor(QPalette::Inactive, QPalette::WindowText, q);
+  if (pal != palette()) setPalette(pal);
+}
+
+// ---------------------------------------------------------------- Panel
+
+Panel::Panel(QWidget* parent) : QFrame(parent) {
+  TColor c;
+  if (parentFontColor(this, &c)) fontColor_ = c;
+}
+
+void Panel::setBevelOuter(int b) {
+  if (b == outer_) return;
+  outer_ = b;
+  update();
+}
+
+void Panel::setBevelInner(int b) {
+  if (b == inner_) return;
+  inner_ = b;
+  update();
+}
+
+void Panel::setColor(TColor c) {
+  if (c == color_) return;
+  color_ = c;
+  update();
+}
+
+void Panel::setCaption(const QString& s) {
+  if (s == caption_) return;
+  caption_ = s;
+  update();
+}
+
+void Panel::setFontColor(TColor c) {
+  parentFont_ = false;
+  apply(c);
+}
+
+void Panel::setParentFont(bool p) {
+  parentFont_ = p;
+  TColor c;
+  if (p && parentFontColor(this, &c)) apply(c);
+}
+
+void Panel::inheritFontColor(uint c) {
+  if (parentFont_) apply(c);
+}
+
+void Panel::apply(TColor c) {
+  if (c != fontColor_) {
+    fontColor_ = c;
+    if (!caption_.isEmpty()) update();
+  }
+  passFontColorDown(this, c);
+}
+
+void Panel::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  const QColor face = toQColor(color_);
+  QRect r = rect();
+  controls_paint::bevel(p, r, outer_, face);
+  controls_paint::bevel(p, r, inner_, face);
+  p.fillRect(r, face);
+  if (!caption_.isEmpty()) {
+    p.setPen(toQColor(fontColor_));
+    p.setFont(font());
+    p.drawText(r, Qt::AlignCenter | Qt::TextSingleLine, caption_);
+  }
+}
+
+bool Panel::event(QEvent* e) {
+  if (e->type() == QEvent::ChildPolished) {
+    auto* w = qobject_cast<QWidget*>(static_cast<QChildEvent*>(e)->child());
+    if (w && !w->isWindow() && takesParentFont(w) && w->property("fontColor").toUInt() != fontColor_)
+      inheritInto(w, fontColor_);
+  }
+  return QFrame::event(e);
+}
+
+// ---------------------------------------------------------------- Shape
+
+Shape::Shape(QWidget* parent) : QWidget(parent) {}
+
+void Shape::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), Qt::black);
+}
+
+// ---------------------------------------------------------------- StatusBar
+
+StatusBar::StatusBar(QWidget* parent) : QWidget(parent) {}
+
+QString StatusBar::panelWidths() const {
+  QStringList parts;
+  for (int w : widths_) parts << QString::number(w);
+  return parts.join(QLatin1Char(','));
+}
+
+void StatusBar::setPanelWidths(const QString& widths) {
+  QList<int> list;
+  for (const QString& part : widths.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+    bool ok = false;
+    const int w = part.trimmed().toInt(&ok);
+    list << (ok && w > 0 ? w : 0);
+  }
+  setPanelWidthList(list);
+}
+
+void StatusBar::setPanelWidthList(const QList<int>& w) {
+  widths_ = w;
+  while (texts_.size() < widths_.size()) texts_ << QString();
+  while (texts_.size() > widths_.size()) texts_.removeLast();
+  update();
+}
+
+QRect StatusBar::panelRect(int i) const {
+  if (i < 0 || i >= widths_.size()) return {};
+  int x = 0;
+  for (int k = 0; k < i; ++k) x += widths_[k];
+  // Panels stand 2 pixels apart and 2 below the bar's top edge.
+  return QRect(x, 2, qMax(0, widths_[i] - 2), qMax(0, height() - 2));
+}
+
+QString StatusBar::panelText(int i) const {
+  return i >= 0 && i < texts_.size() ? texts_[i] : QString();
+}
+
+void StatusBar::setPanelText(int i, const QString& text) {
+  if (i < 0 || i >= texts_.size() || texts_[i] == text) return;
+  texts_[i] = text;
+  update(panelRect(i));
+}
+
+void StatusBar::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), toQColor(clBtnFace));
+  p.setFont(font());
+  for (int i = 0; i < widths_.size(); ++i) {
+    QRect r = panelRect(i);
+    if (r.isEmpty()) continue;
+    controls_paint::frame3D(p, r, toQColor(clBtnShadow), toQColor(clBtnHighlight));
+    p.setPen(palette().color(QPalette::WindowText));
+    p.setClipRect(r);
+    p.drawText(r.adjusted(2, 0, -1, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, texts_[i]);
+    p.setClipping(false);
+  }
+}

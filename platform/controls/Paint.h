@@ -1,0 +1,14 @@
+#pragma once
+#include <QColor>
+#include <QRect>
+class QPainter;
+
+// Drawing shared by the controls: the bevels and edges of the platform's look.
+namespace controls_paint {
+// One-pixel frame, top and left in topLeft, bottom and right in bottomRight; r shrinks by 1.
+void frame3D(QPainter& p, QRect& r, const QColor& topLeft, const QColor& bottomRight);
+// A panel bevel (0 none, 1 lowered, 2 raised, 3 space) one pixel wide; r shrinks past it.
+void bevel(QPainter& p, QRect& r, int kind, const QColor& face);
+// The two-pixel sunken edge of an edit field; r shrinks by 2.
+void sunkenEdge(QPainter& p, QRect& r);
+}  // namespace controls_paint
