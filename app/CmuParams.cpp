@@ -1,5 +1,76 @@
+// Colour-music parameters: level bars, parameter editors and the compression choice.
+#include <QString>
+#include <cstdint>
+
 #include "main.h"
 
-void TfrmMain::UsChange() {}
-void TfrmMain::ParamChange() {}
-void TfrmMain::rgTipCompClick() {}
+namespace {
+// A whole-number editor's value as the signed 32-bit number the fields are cut from.
+std::int32_t wholeValue(const SpinEdit* e) { return static_cast<std::int32_t>(e->value()); }
+
+// Shows a level on its digit display, the gradient ending in the channel's colour at that
+// intensity (mask 0x0000FF red, 0x00FFFF yellow, 0x00FF00 green, 0xFF0000 blue).
+void showLevel(Digits* display, int p, TColor mask) {
+  display->setValue(p);
+  const TColor v = static_cast<std::uint8_t>(p);
+  display->setGradientTo((v | v << 8 | v << 16) & mask);
+}
+}  // namespace
+
+// A level bar moved, by the user or by a load. Its level is stored only in colour-music mode.
+void TfrmMain::UsChange() {
+  const QObject* s = sender();
+  if (s == bR) {
+    showLevel(edRed, bR->position(), clRed);
+    if (Mode == ModeCmu) Settings.UrovenR = bR->position();
+  } else if (s == bY) {
+    showLevel(edYellow, bY->position(), clYellow);
+    if (Mode == ModeCmu) Settings.UrovenY = bY->position();
+  } else if (s == bG) {
+    showLevel(edGreen, bG->position(), clLime);
+    if (Mode == ModeCmu) Settings.UrovenG = bG->position();
+  } else if (s == bB) {
+    showLevel(edBlue, bB->position(), clBlue);
+    if (Mode == ModeCmu) Settings.UrovenB = bB->position();
+  }
+}
+
+// A background-colour or parameter editor changed. Only the fade and the background delay
+// travel in the report, so only they send.
+void TfrmMain::ParamChange() {
+  const QObject* s = sender();
+  if (s == seFR) {
+    Settings.FonR = static_cast<std::uint8_t>(wholeValue(seFR));
+  } else if (s == seFG) {
+    Settings.FonG = static_cast<std::uint8_t>(wholeValue(seFG));
+  } else if (s == seFY) {
+    Settings.FonY = static_cast<std::uint8_t>(wholeValue(seFY));
+  } else if (s == seFB) {
+    Settings.FonB = static_cast<std::uint8_t>(wholeValue(seFB));
+  } else if (s == tbZat) {
+    Settings.Zat = static_cast<std::uint16_t>(wholeValue(tbZat));
+    SendUSB();
+  } else if (s == tbZatF) {
+    Settings.ZatF = static_cast<std::uint16_t>(wholeValue(tbZatF));
+    SendUSB();
+  } else if (s == tbSleep) {
+    Settings.Sleep = static_cast<std::uint8_t>(wholeValue(tbSleep));
+  } else if (s == tbARU) {
+    Settings.ARU = static_cast<std::uint8_t>(wholeValue(tbARU));
+  } else if (s == tbKind) {
+    Settings.Kind = static_cast<std::uint8_t>(wholeValue(tbKind));
+  } else if (s == tbOs) {
+    // The float nearest the two-decimal base the user sees, whatever finer value the editor
+    // might hold.
+    Settings.Os = static_cast<float>(QString::number(tbOs->value(), 'f', 2).toDouble());
+  }
+}
+
+// The compression choice changed. The base can be edited only for the logarithm.
+void TfrmMain::rgTipCompClick() {
+  const bool logarithm = rgTipComp->itemIndex() != 0;
+  Settings.TipComp = logarithm ? 1 : 0;
+  gbComp->setEnabled(logarithm);
+  tbOs->setEnabled(logarithm);
+  gbComp->setFontColor(logarithm ? clBlack : clGray);
+}
