@@ -1,3 +1,111 @@
+// Activation: once per run, from the laid-out window to the working panel.
+#include <filesystem>
+#include <system_error>
+
+#include "Application.h"
+#include "Exceptions.h"
+#include "SettingsFileIO.h"
 #include "main.h"
 
-void TfrmMain::FormActivate() {}
+// Keeps a copy of the unreadable "set.dat" as "set.dat.bad" before the defaults replace it, so
+// the user's other values survive. The copy goes in under a temporary name and is renamed over
+// an older one, so a failed copy never leaves a half-written "set.dat.bad". When no copy can be
+// made the defaults are not written either: the error ends activation as a failed write would.
+static void KeepBadSettingsFile() {
+  namespace fs = std::filesystem;
+  const fs::path file = "set.dat", kept = "set.dat.bad", temp = "set.dat.bad.tmp";
+  std::error_code ec, ignored;
+  fs::remove(temp, ignored);
+  fs::copy_file(file, temp, fs::copy_options::overwrite_existing, ec);
+  if (!ec) fs::rename(temp, kept, ec);
+  if (ec) {
+    fs::remove(temp, ignored);
+    throw EInOutError(ec.value(), ec.message());
+  }
+}
+
+// The main window is activated (here: first shown), before the first device pass.
+void TfrmMain::FormActivate() {
+  // The saved settings. A bad value leaves the file open and the fields before it read;
+  // the file of defaults replaces it without a message. A file that cannot even be opened has
+  // stored nothing: say why, and write nothing over it.
+  bool writeDefaults = false;
+  try {
+    ReadPar();
+  } catch (const EInOutError& e) {
+    if (SettingsFileIsOpen())
+      writeDefaults = true;
+    else
+      Application::ShowException(e);
+  } catch (...) {
+    writeDefaults = true;
+  }
+  if (writeDefaults) {
+    CloseSettingsFile();
+    KeepBadSettingsFile();
+    NewFile();  // a failed write is not caught: activation ends here
+  }
+
+  // The link status. A device linked before activation (its first pass ran inside a
+  // start-up message box, or inside the box above) keeps its link and the status it showed.
+  if (!Device) {
+    StatusBar->setPanelText(1, QStringLiteral(" Не найдено HID устройство"));
+    lblPRD->setText(QString());
+    lblMAN->setText(QString());
+    LED1->setStatus(false);
+    StatusBar->setPanelText(0, QStringLiteral(" Версия ПО МК: ?"));
+    StatusBar->setPanelText(2, QStringLiteral(" Серийный номер: ?"));
+  }
+
+  // Automatic mode; cmdAvt is already down from the layout. Set before any load, since the
+  // change handlers decide by it what to store.
+  Mode = ModeAuto;
+
+  // The groups of the other modes; the delay group keeps its layout state.
+  TrackDisable();
+  TrackTDisable();
+  TrackCMUDisable();
+
+  // The editors from Settings; each load that changes what an editor shows runs its
+  // change handler, which stores the clamped value back.
+  spMax->setValue(Settings.ZadMax);
+  spMin->setValue(Settings.ZadMin);
+
+  seMinR->setValue(double(Settings.FreqMinR));
+  seMaxR->setValue(double(Settings.FreqMaxR));
+  PolosaRmin();
+  PolosaRmax();
+  seMinG->setValue(double(Settings.FreqMinG));
+  seMaxG->setValue(double(Settings.FreqMaxG));
+  PolosaGmin();
+  PolosaGmax();
+  seMinY->setValue(double(Settings.FreqMinY));
+  seMaxY->setValue(double(Settings.FreqMaxY));
+  PolosaYmin();
+  PolosaYmax();
+  seMinB->setValue(double(Settings.FreqMinB));
+  seMaxB->setValue(double(Settings.FreqMaxB));
+  PolosaBmin();
+  PolosaBmax();
+
+  seFR->setValue(Settings.FonR);
+  seFG->setValue(Settings.FonG);
+  seFY->setValue(Settings.FonY);
+  seFB->setValue(Settings.FonB);
+
+  tbKind->setValue(Settings.Kind);
+  tbSleep->setValue(Settings.Sleep);
+  tbARU->setValue(Settings.ARU);
+  tbZat->setValue(Settings.Zat);
+  tbZatF->setValue(Settings.ZatF);
+  tbOs->setValue(Settings.Os);
+
+  rgTipComp->setItemIndex(Settings.TipComp);  // above 1 selects the last item
+
+  // The logarithm base stays locked until colour-music mode or a click on the choice.
+  gbComp->setEnabled(false);
+  tbOs->setEnabled(false);
+  gbComp->setFontColor(clGray);
+
+  SendUSB();
+}
