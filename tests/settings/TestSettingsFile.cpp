@@ -1,0 +1,435 @@
+// "set.dat": reading, saving, the file of defaults, and failures that must lose nothing.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <random>
+#include <vector>
+
+#include "Exceptions.h"
+#include "SettingsTestUtil.h"
+
+using namespace settings_test;
+
+namespace {
+
+// The file of defaults, line by line, and the values it stands for.
+const char* const kDefaultLines[30] = {"0",    "0",     "0",    "0",    "0",   "0",    "0", "0",   "39",  "5",
+                                       "1",    "50",    "80",   "5",    "255", "2",    "0", "0",   "0",   "0",
+                                       "0",    "3000",  "10000", "1500", "3000", "540", "1500", "1", "540", "1000"};
+
+// Field of a line as a number wide enough for every field (floats and 32-bit values are exact).
+long double FieldValue(const TSettings& s, int line) {
+  switch (line) {
+    case 1: return s.ColorR;
+    case 2: return s.ColorG;
+    case 3: return s.ColorY;
+    case 4: return s.ColorB;
+    case 5: return s.FonR;
+    case 6: return s.FonG;
+    case 7: return s.FonY;
+    case 8: return s.FonB;
+    case 9: return s.ZadMax;
+    case 10: return s.ZadMin;
+    case 11: return s.ZadT;
+    case 12: return s.Kind;
+    case 13: return s.Sleep;
+    case 14: return s.ARU;
+    case 15: return s.Zat;
+    case 16: return s.Os;
+    case 17: return s.TipComp;
+    case 18: return s.UrovenR;
+    case 19: return s.UrovenG;
+    case 20: return s.UrovenY;
+    case 21: return s.UrovenB;
+    case 22: return s.FreqMinR;
+    case 23: return s.FreqMaxR;
+    case 24: return s.FreqMinG;
+    case 25: return s.FreqMaxG;
+    case 26: return s.FreqMinY;
+    case 27: return s.FreqMaxY;
+    case 28: return s.FreqMinB;
+    case 29: return s.FreqMaxB;
+    case 30: return s.ZatF;
+  }
+  return NAN;
+}
+
+void ExpectEqualSettings(const TSettings& a, const TSettings& b, const std::string& where) {
+  for (int line = 1; line <= 30; ++line) EXPECT_EQ(FieldValue(a, line), FieldValue(b, line)) << where << ", line " << line;
+}
+
+// Values that no file in these tests holds, so an untouched field shows.
+TSettings Sentinel() {
+  TSettings s;
+  s.ColorR = 201; s.ColorG = 202; s.ColorY = 203; s.ColorB = 204;
+  s.FonR = 205; s.FonG = 206; s.FonY = 207; s.FonB = 208;
+  s.ZadMax = 209; s.ZadMin = 210; s.ZadT = 211; s.Kind = 212; s.Sleep = 213; s.ARU = 214;
+  s.Zat = 4242; s.Os = 7.75f; s.TipComp = 217;
+  s.UrovenR = -1018; s.UrovenG = -1019; s.UrovenY = -1020; s.UrovenB = -1021;
+  s.FreqMinR = 9022.5L; s.FreqMaxR = 9023.5L; s.FreqMinG = 9024.5L; s.FreqMaxG = 9025.5L;
+  s.FreqMinY = 9026.5L; s.FreqMaxY = 9027.5L; s.FreqMinB = 9028.5L; s.FreqMaxB = 9029.5L;
+  s.ZatF = 4343;
+  return s;
+}
+
+TSettings DefaultFileSettings() {
+  TSettings s{};
+  s.ZadMax = 39; s.ZadMin = 5; s.ZadT = 1; s.Kind = 50; s.Sleep = 80; s.ARU = 5; s.Zat = 255; s.Os = 2.0f;
+  s.FreqMinR = 3000; s.FreqMaxR = 10000; s.FreqMinG = 1500; s.FreqMaxG = 3000;
+  s.FreqMinY = 540; s.FreqMaxY = 1500; s.FreqMinB = 1; s.FreqMaxB = 540; s.ZatF = 1000;
+  return s;
+}
+
+// The file of defaults with some lines replaced, each line ending as given.
+std::string File(const std::map<int, std::string>& lines = {}, const char* end = "\r\n", int count = 30) {
+  std::string t;
+  for (int line = 1; line <= count; ++line) {
+    const auto it = lines.find(line);
+    t += (it != lines.end() ? it->second : std::string(kDefaultLines[line - 1])) + end;
+  }
+  return t;
+}
+
+using SettingsFileRead = SettingsDir;
+
+TEST_F(SettingsFileRead, EdgeCases) {
+  struct Case {
+    const char* what;
+    std::string content;
+    bool comma;                               // the locale's separator: ',' or '.'
+    int badLine;                              // 0: the whole file reads
+    std::string message;                      // the error's text when badLine
+    std::map<int, long double> expect;        // line -> value where it differs from the file of defaults
+  };
+  const long double nearest11 = 1.1f;
+  const std::string twoGarbageLines = "garbage\r\n\r\n";
+  const std::vector<Case> cases = {
+      {"the file of defaults", File(), true, 0, "", {}},
+      {"more than thirty lines", File() + "31\r\nabc\r\n", false, 0, "", {}},
+      {"more than thirty lines, bad ones", File() + twoGarbageLines, true, 0, "", {}},
+      {"twenty-nine lines", File({}, "\r\n", 29), false, 30, "'' is not a valid integer value", {}},
+      {"last line without its end", File().substr(0, File().size() - 2), false, 0, "", {}},
+      {"LF line ends", File({}, "\n"), true, 0, "", {}},
+      {"LF line ends, comma on line 16", File({{16, "2,5"}}, "\n"), true, 0, "", {{16, 2.5L}}},
+      {"a lone CR is dropped", File({{12, "6\r1"}, {13, "\r7\r"}}), false, 0, "", {{12, 61}, {13, 7}}},
+      {"CR CR LF", File({{1, "9\r"}}), false, 0, "", {{1, 9}}},
+      {"empty file", "", false, 1, "'' is not a valid integer value", {}},
+      {"line 16 with a point, comma locale", File({{16, "2.5"}}), true, 16,
+       "'2.5' is not a valid floating point value", {}},
+      {"line 16 with a comma, point locale", File({{16, "2,5"}}), false, 16,
+       "'2,5' is not a valid floating point value", {}},
+      {"line 16 with a comma, comma locale", File({{16, "2,5"}}), true, 0, "", {{16, 2.5L}}},
+      {"line 16 with a point, point locale", File({{16, "2.5"}}), false, 0, "", {{16, 2.5L}}},
+      {"float nearest 1.1, comma", File({{16, "1,10000002384186"}}), true, 0, "", {{16, nearest11}}},
+      {"float nearest 1.1, point", File({{16, "1.10000002384186"}}), false, 0, "", {{16, nearest11}}},
+      {"line 16 empty", File({{16, ""}}), true, 16, "'' is not a valid floating point value", {}},
+      {"line 16 beyond a float", File({{16, "1E39"}}), true, 16, "'1E39' is not a valid floating point value", {}},
+      {"line 16 with blanks and exponent", File({{16, " 2,5E1 "}}), true, 0, "", {{16, 25}}},
+      {"band edge 540,5", File({{22, "540,5"}}), true, 22, "'540,5' is not a valid integer value", {}},
+      {"band edge 540.5", File({{22, "540.5"}}), false, 22, "'540.5' is not a valid integer value", {}},
+      {"band edge 540", File({{22, "540"}}), true, 0, "", {{22, 540}}},
+      {"band edge -3 and the largest", File({{28, "-3"}, {29, "2147483647"}}), true, 0, "",
+       {{28, -3}, {29, 2147483647}}},
+      {"blank then 12", File({{1, " 12"}}), false, 0, "", {{1, 12}}},
+      {"12 then a blank", File({{1, "12 "}}), false, 1, "'12 ' is not a valid integer value", {}},
+      {"empty line 1", File({{1, ""}}), false, 1, "'' is not a valid integer value", {}},
+      {"tab then 12", File({{1, "\t12"}}), false, 1, "'\t12' is not a valid integer value", {}},
+      {"300 on line 1", File({{1, "300"}}), false, 0, "", {{1, 44}}},
+      {"-1 on line 5", File({{5, "-1"}}), false, 0, "", {{5, 255}}},
+      {"-5 on line 18", File({{18, "-5"}}), false, 0, "", {{18, -5}}},
+      {"300 on line 18", File({{18, "300"}}), false, 0, "", {{18, 300}}},
+      {"low 16 bits of Zat and ZatF", File({{15, "65541"}, {30, "70000"}}), false, 0, "", {{15, 5}, {30, 4464}}},
+      {"hexadecimal", File({{1, "$1F"}, {2, "0x1f"}, {3, "x1F"}, {19, "-$1F"}}), false, 0, "",
+       {{1, 31}, {2, 31}, {3, 31}, {19, -31}}},
+      {"signed 32-bit limits", File({{18, "2147483647"}, {19, "-2147483648"}}), false, 0, "",
+       {{18, 2147483647}, {19, -2147483648.0L}}},
+      {"2147483648", File({{18, "2147483648"}}), false, 18, "'2147483648' is not a valid integer value", {}},
+      {"ZatF as float text of a fraction", File({{30, "1000,5"}}), true, 30,
+       "'1000,5' is not a valid integer value", {}},
+      {"blanks across the read buffer", File({{1, std::string(5000, ' ') + "12"}}), false, 0, "", {{1, 12}}},
+      {"a long bad line", File({{2, std::string(9000, '7')}}), false, 2,
+       "'" + std::string(9000, '7') + "' is not a valid integer value", {}},
+      {"lines ended by CR alone run together", File({}, "\r"), false, 1,
+       "'" + File({}, "") + "' is not a valid integer value", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    UseSeparator(c.comma);
+    WriteBytes(SettingsFileName, c.content);
+    TSettings s = Sentinel();
+    const TSettings before = s;
+    try {
+      ReadSettingsFile(s);
+      EXPECT_EQ(c.badLine, 0) << "read without an error";
+      EXPECT_FALSE(SettingsFileIsOpen());
+    } catch (const EConvertError& e) {
+      EXPECT_EQ(std::string(e.what()), c.message);
+      EXPECT_TRUE(SettingsFileIsOpen()) << "the caller closes the file";
+      CloseSettingsFile();
+    }
+    const int stored = c.badLine ? c.badLine - 1 : 30;
+    const TSettings file = DefaultFileSettings();
+    for (int line = 1; line <= 30; ++line) {
+      long double want = line > stored ? FieldValue(before, line) : FieldValue(file, line);
+      if (line <= stored && c.expect.count(line)) want = c.expect.at(line);
+      EXPECT_EQ(FieldValue(s, line), want) << "line " << line;
+    }
+  }
+}
+
+TEST_F(SettingsFileRead, NoFileChangesNothingAndCreatesNothing) {
+  TSettings s = Sentinel();
+  ReadSettingsFile(s);
+  ExpectEqualSettings(s, Sentinel(), "no file");
+  EXPECT_FALSE(Exists(SettingsFileName));
+  EXPECT_FALSE(SettingsFileIsOpen());
+
+  // A directory of that name counts as no file.
+  ASSERT_EQ(mkdir(SettingsFileName, 0755), 0);
+  ReadSettingsFile(s);
+  ExpectEqualSettings(s, Sentinel(), "directory");
+  EXPECT_FALSE(SettingsFileIsOpen());
+}
+
+TEST_F(SettingsFileRead, CloseAfterBadValueThenFileCanBeWrittenAgain) {
+  WriteBytes(SettingsFileName, File({{16, "bad"}}));
+  TSettings s = Sentinel();
+  EXPECT_THROW(ReadSettingsFile(s), EConvertError);
+  ASSERT_TRUE(SettingsFileIsOpen());
+  CloseSettingsFile();
+  EXPECT_FALSE(SettingsFileIsOpen());
+  // A second close finds no open file: the platform's error test fails.
+  try {
+    CloseSettingsFile();
+    ADD_FAILURE() << "closing a closed file passed";
+  } catch (const EInOutError& e) {
+    EXPECT_EQ(e.errorCode(), EBADF);
+    EXPECT_STREQ(e.what(), std::strerror(EBADF));
+  }
+  WriteDefaultSettingsFile();
+  EXPECT_EQ(ReadBytes(SettingsFileName), File());
+}
+
+TEST_F(SettingsFileRead, FileThatCannotBeOpenedRaisesIOErrorBeforeStoringAnything) {
+  WriteBytes(SettingsFileName, File());
+  ASSERT_EQ(chmod(SettingsFileName, 0000), 0);
+  ASSERT_EQ(chmod(".", 0755), 0);
+  // Root may read anything: the attempt runs as an ordinary user.
+  const int rc = RunUnprivileged([] {
+    TSettings s = Sentinel();
+    try {
+      ReadSettingsFile(s);
+      return 1;
+    } catch (const EInOutError& e) {
+      if (e.errorCode() != EACCES || std::string(e.what()) != std::strerror(EACCES)) return 2;
+    }
+    const TSettings untouched = Sentinel();
+    for (int line = 1; line <= 30; ++line)
+      if (FieldValue(s, line) != FieldValue(untouched, line)) return 3;
+    if (SettingsFileIsOpen()) return 4;
+    try {
+      CloseSettingsFile();
+      return 5;
+    } catch (const EInOutError& e) {
+      return e.errorCode() == EBADF ? 0 : 6;
+    }
+  });
+  EXPECT_EQ(rc, 0);
+}
+
+using SettingsFileWrite = SettingsDir;
+
+TEST_F(SettingsFileWrite, SavedFileLineByLine) {
+  TSettings s{};
+  s.ColorR = 1; s.ColorG = 2; s.ColorY = 3; s.ColorB = 255;
+  s.FonR = 255; s.FonG = 0; s.FonY = 7; s.FonB = 8;
+  s.ZadMax = 40; s.ZadMin = 5; s.ZadT = 100; s.Kind = 50; s.Sleep = 80; s.ARU = 5;
+  s.Zat = 65535; s.Os = 1.1f; s.TipComp = 1;
+  s.UrovenR = 2; s.UrovenG = -5; s.UrovenY = 300; s.UrovenB = INT32_MIN;
+  s.FreqMinR = 1; s.FreqMaxR = 540; s.FreqMinG = 1500; s.FreqMaxG = 3000;
+  s.FreqMinY = 540; s.FreqMaxY = 1500; s.FreqMinB = 3000; s.FreqMaxB = 10500; s.ZatF = 1000;
+  for (bool comma : {true, false}) {
+    UseSeparator(comma);
+    WriteSettingsFile(s);
+    const std::string os = comma ? "1,10000002384186" : "1.10000002384186";
+    EXPECT_EQ(ReadBytes(SettingsFileName),
+              "1\r\n2\r\n3\r\n255\r\n255\r\n0\r\n7\r\n8\r\n40\r\n5\r\n100\r\n50\r\n80\r\n5\r\n65535\r\n" + os +
+                  "\r\n1\r\n2\r\n-5\r\n300\r\n-2147483648\r\n1\r\n540\r\n1500\r\n3000\r\n540\r\n1500\r\n3000\r\n"
+                  "10500\r\n1000\r\n");
+    TSettings back = Sentinel();
+    ReadSettingsFile(back);
+    ExpectEqualSettings(back, s, comma ? "comma" : "point");
+  }
+  // Os of 2.5 and 2 under both separators.
+  for (bool comma : {true, false}) {
+    UseSeparator(comma);
+    for (float os : {2.5f, 2.0f}) {
+      s.Os = os;
+      WriteSettingsFile(s);
+      const std::string line16 = ReadBytes(SettingsFileName).substr(0, 200);
+      const std::string want = os == 2.0f ? "\r\n2\r\n" : (comma ? "\r\n2,5\r\n" : "\r\n2.5\r\n");
+      EXPECT_NE(line16.find("65535" + want), std::string::npos) << line16;
+      TSettings back = Sentinel();
+      ReadSettingsFile(back);
+      EXPECT_EQ(back.Os, os);
+    }
+  }
+}
+
+TEST_F(SettingsFileWrite, DefaultsEqualASaveOfTheSameValuesByteForByte) {
+  for (bool comma : {true, false}) {
+    UseSeparator(comma);
+    WriteDefaultSettingsFile();
+    const std::string defaults = ReadBytes(SettingsFileName);
+    EXPECT_EQ(defaults, File());
+    TSettings read = Sentinel();
+    ReadSettingsFile(read);
+    ExpectEqualSettings(read, DefaultFileSettings(), "defaults read back");
+
+    ASSERT_EQ(unlink(SettingsFileName), 0);
+    WriteSettingsFile(DefaultFileSettings());
+    EXPECT_EQ(ReadBytes(SettingsFileName), defaults);
+  }
+}
+
+TEST_F(SettingsFileWrite, SavingTwiceWritesIdenticalFiles) {
+  TSettings s = Sentinel();
+  for (long double* edge : {&s.FreqMinR, &s.FreqMaxR, &s.FreqMinG, &s.FreqMaxG, &s.FreqMinY, &s.FreqMaxY,
+                            &s.FreqMinB, &s.FreqMaxB})
+    *edge = std::floor(*edge);
+  UseSeparator(true);
+  WriteSettingsFile(s);
+  const std::string first = ReadBytes(SettingsFileName);
+  WriteSettingsFile(s);
+  EXPECT_EQ(ReadBytes(SettingsFileName), first);
+  EXPECT_TRUE(Leftovers().isEmpty()) << Leftovers().join(' ').toStdString();
+}
+
+TEST_F(SettingsFileWrite, RandomSettingsReadBackEqualUnderBothSeparators) {
+  std::mt19937 rng(20240501);
+  auto byte = [&] { return std::uint8_t(rng()); };
+  auto word = [&] { return std::uint16_t(rng()); };
+  auto level = [&] { return std::int32_t(rng()); };
+  // Band edges are whole numbers: from whole-number editors or from this file's 32-bit lines.
+  auto edge = [&] { return static_cast<long double>(std::int32_t(rng())); };
+  auto anyFloat = [&] {
+    for (;;) {
+      const std::uint32_t bits = rng();
+      float f;
+      std::memcpy(&f, &bits, sizeof f);
+      if (std::isfinite(f)) return f;
+    }
+  };
+  for (bool comma : {true, false}) {
+    UseSeparator(comma);
+    for (int i = 0; i < 150; ++i) {
+      TSettings s;
+      s.ColorR = byte(); s.ColorG = byte(); s.ColorY = byte(); s.ColorB = byte();
+      s.FonR = byte(); s.FonG = byte(); s.FonY = byte(); s.FonB = byte();
+      s.ZadMax = byte(); s.ZadMin = byte(); s.ZadT = byte(); s.Kind = byte(); s.Sleep = byte(); s.ARU = byte();
+      s.Zat = word();
+      // Half the cases in the editor's own range and steps, half any finite float.
+      s.Os = i % 2 ? anyFloat() : float((110 + int(rng() % 891)) / 100.0);
+      s.TipComp = byte();
+      s.UrovenR = level(); s.UrovenG = level(); s.UrovenY = level(); s.UrovenB = level();
+      s.FreqMinR = edge(); s.FreqMaxR = edge(); s.FreqMinG = edge(); s.FreqMaxG = edge();
+      s.FreqMinY = edge(); s.FreqMaxY = edge(); s.FreqMinB = edge(); s.FreqMaxB = edge();
+      s.ZatF = word();
+      WriteSettingsFile(s);
+      TSettings back = Sentinel();
+      ASSERT_NO_THROW(ReadSettingsFile(back)) << ReadBytes(SettingsFileName);
+      const std::string where = std::string(comma ? "comma" : "point") + " case " + std::to_string(i);
+      ExpectEqualSettings(back, s, where);
+      if (HasFailure()) return;
+    }
+  }
+}
+
+TEST_F(SettingsFileWrite, FailuresRaiseIOErrorAndLeaveTheFileAsItWas) {
+  const std::string previous = File({{1, "77"}});
+  TSettings s = DefaultFileSettings();
+  s.ColorR = 1;
+
+  // A read-only file: refused even for root, whom the system would let write it.
+  WriteBytes(SettingsFileName, previous);
+  ASSERT_EQ(chmod(SettingsFileName, 0444), 0);
+  void (*const writers[])(const TSettings&) = {[](const TSettings& t) { WriteSettingsFile(t); },
+                                               [](const TSettings&) { WriteDefaultSettingsFile(); }};
+  for (auto write : writers) {
+    try {
+      write(s);
+      ADD_FAILURE() << "a read-only file was written";
+    } catch (const EInOutError& e) {
+      EXPECT_EQ(e.errorCode(), EACCES);
+      EXPECT_STREQ(e.what(), std::strerror(EACCES));
+    }
+    EXPECT_EQ(ReadBytes(SettingsFileName), previous);
+    EXPECT_TRUE(Leftovers().isEmpty()) << Leftovers().join(' ').toStdString();
+  }
+
+  // A directory in the file's place stays as it is.
+  ASSERT_EQ(unlink(SettingsFileName), 0);
+  ASSERT_EQ(mkdir(SettingsFileName, 0755), 0);
+  EXPECT_THROW(WriteSettingsFile(s), EInOutError);
+  struct stat st;
+  ASSERT_EQ(stat(SettingsFileName, &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_TRUE(Leftovers().isEmpty()) << Leftovers().join(' ').toStdString();
+  ASSERT_EQ(rmdir(SettingsFileName), 0);
+
+  // A directory the user may not write: the save fails, the file stays.
+  WriteBytes(SettingsFileName, previous);
+  ASSERT_EQ(chmod(SettingsFileName, 0666), 0);
+  ASSERT_EQ(chmod(".", 0555), 0);
+  const int rc = RunUnprivileged([&s] {
+    try {
+      WriteSettingsFile(s);
+      return 1;
+    } catch (const EInOutError& e) {
+      if (e.errorCode() != EACCES || std::string(e.what()) != std::strerror(EACCES)) return 2;
+    }
+    try {
+      WriteDefaultSettingsFile();
+      return 3;
+    } catch (const EInOutError& e) {
+      return e.errorCode() == EACCES ? 0 : 4;
+    }
+  });
+  EXPECT_EQ(rc, 0);
+  ASSERT_EQ(chmod(".", 0700), 0);
+  EXPECT_EQ(ReadBytes(SettingsFileName), previous);
+  EXPECT_TRUE(Leftovers().isEmpty()) << Leftovers().join(' ').toStdString();
+}
+
+TEST_F(SettingsFileWrite, ReplacingKeepsTheFilesModeAndALink) {
+  // A new file gets the mode a plain create would give it.
+  const mode_t mask = umask(022);
+  WriteDefaultSettingsFile();
+  struct stat st;
+  ASSERT_EQ(stat(SettingsFileName, &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0644u);
+  umask(mask);
+
+  // An existing file keeps its mode.
+  ASSERT_EQ(chmod(SettingsFileName, 0600), 0);
+  WriteSettingsFile(DefaultFileSettings());
+  ASSERT_EQ(stat(SettingsFileName, &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+
+  // A set.dat that links elsewhere stays a link; the file it names is replaced.
+  ASSERT_EQ(mkdir("real", 0755), 0);
+  ASSERT_EQ(rename(SettingsFileName, "real/settings"), 0);
+  ASSERT_EQ(symlink("real/settings", SettingsFileName), 0);
+  TSettings s = DefaultFileSettings();
+  s.ColorR = 42;
+  WriteSettingsFile(s);
+  ASSERT_EQ(lstat(SettingsFileName, &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(ReadBytes("real/settings"), File({{1, "42"}}));
+  EXPECT_TRUE(QDir("real").entryList(QDir::Files | QDir::Hidden).size() == 1);
+}
+
+}  // namespace

@@ -1,0 +1,67 @@
+// The window's settings methods and the save button, on the panel's own Settings.
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include "Exceptions.h"
+#include "SettingsTestUtil.h"
+#include "main.h"
+
+using namespace settings_test;
+
+namespace {
+
+using SettingsWindow = SettingsDir;
+
+TEST_F(SettingsWindow, SaveButtonWritesSettingsAndReadParRestoresThem) {
+  ResetPanelState();
+  TfrmMain w;
+  Settings.ColorR = 12;
+  Settings.Zat = 1000;
+  Settings.Os = 1.1f;
+  Settings.UrovenB = -7;
+  Settings.FreqMaxB = 10000;
+  Settings.ZatF = 255;
+  const TSettings saved = Settings;
+  UseSeparator(true);
+  QTest::mouseClick(w.cmdSave, Qt::LeftButton);
+  EXPECT_EQ(ReadBytes(SettingsFileName), SettingsFileText(saved));
+
+  ResetPanelState();
+  w.ReadPar();
+  EXPECT_EQ(Settings.ColorR, 12);
+  EXPECT_EQ(Settings.Os, 1.1f);
+  EXPECT_EQ(Settings.UrovenB, -7);
+  EXPECT_EQ(Settings.FreqMaxB, 10000.0L);
+  EXPECT_EQ(Settings.ZatF, 255);
+  EXPECT_FALSE(SettingsFileIsOpen());
+
+  // The file of defaults leaves Settings as they are.
+  w.NewFile();
+  EXPECT_EQ(Settings.ColorR, 12);
+  EXPECT_EQ(Settings.ZatF, 255);
+  w.ReadPar();
+  EXPECT_EQ(Settings.ColorR, 0);
+  EXPECT_EQ(Settings.ZatF, 1000);
+  ResetPanelState();
+}
+
+TEST_F(SettingsWindow, ErrorsLeaveTheMethods) {
+  ResetPanelState();
+  TfrmMain w;
+  WriteBytes(SettingsFileName, "1\r\n2\r\nthree\r\n");
+  EXPECT_THROW(w.ReadPar(), EConvertError);
+  EXPECT_EQ(Settings.ColorR, 1);
+  EXPECT_EQ(Settings.ColorG, 2);
+  EXPECT_TRUE(SettingsFileIsOpen());
+  CloseSettingsFile();
+
+  // The click handler lets the error through to the application's error message.
+  ASSERT_EQ(chmod(SettingsFileName, 0444), 0);
+  Settings.ColorR = 99;
+  EXPECT_THROW(w.cmdSaveClick(), EInOutError);
+  EXPECT_EQ(ReadBytes(SettingsFileName), "1\r\n2\r\nthree\r\n");
+  ResetPanelState();
+}
+
+}  // namespace
