@@ -1,13 +1,355 @@
 #include "HidDeviceController.h"
 
-// Placeholder until the controller lands: lists no device, raises nothing.
-struct HidDeviceController::Impl {};
+#include <sys/eventfd.h>
+#include <unistd.h>
 
-HidDeviceController::HidDeviceController(QObject* parent) : QObject(parent), d(new Impl) {}
-HidDeviceController::~HidDeviceController() = default;
-int HidDeviceController::Enumerate() { return 0; }
-bool HidDeviceController::CheckOutByIndex(HidDevice*& dev, int) {
-  dev = nullptr;
-  return false;
+#include <QMetaObject>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "HidDescriptor.h"
+
+namespace {
+// The reading thread's slice: a stop request is noticed within this time.
+constexpr int kReadSliceMs = 100;
+// hidraw hands out at most this much per report.
+constexpr std::size_t kReadBufferSize = 16384;
+constexpr int kMaxStringChars = 254;
+
+QString deviceString(const std::u16string& s) {
+  const auto n = std::min<std::size_t>(s.size(), kMaxStringChars);
+  return QString::fromUtf16(s.data(), qsizetype(n));
 }
-void HidDeviceController::CheckIn(HidDevice*& dev) { dev = nullptr; }
+
+// What one reading thread and the UI thread share; everything in it is guarded by m.
+struct HandOver {
+  std::mutex m;
+  std::condition_variable cv;
+  bool stop = false;
+  enum State { Idle, Waiting, Delivering } state = Idle;
+  std::vector<std::uint8_t> report;
+  bool readFailed = false;  // asks the UI thread for a device pass
+};
+
+class ListedDevice final : public HidDevice {
+ public:
+  ListedDevice(const HidDeviceInfo& i, const HidReportLayout& l)
+      : info(i),
+        serial(deviceString(i.serial)),
+        product(deviceString(i.product)),
+        vendor(deviceString(i.manufacturer)),
+        layout(l) {}
+
+  std::uint16_t VendorID() const override { return info.vendorId; }
+  std::uint16_t ProductID() const override { return info.productId; }
+  QString SerialNumber() const override { return serial; }
+  QString ProductName() const override { return product; }
+  QString VendorName() const override { return vendor; }
+  std::uint16_t OutputReportLength() const override { return layout.outputReportLength; }
+
+  bool WriteFile(const std::uint8_t* data, std::uint16_t toWrite, std::uint16_t& written) override {
+    written = 0;
+    if (!checkedOut || gone || !writer) return false;
+    const int n = writer->write(data, toWrite);
+    if (n < 0) return false;
+    written = std::uint16_t(n);
+    return n == toWrite;
+  }
+
+  const HidDeviceInfo info;
+  const QString serial, product, vendor;
+  const HidReportLayout layout;
+
+  // UI thread only.
+  bool gone = false;
+  bool checkedOut = false;
+  bool checkingIn = false;
+  std::unique_ptr<HidHandle> writer;
+  std::unique_ptr<HidHandle> reader;  // used by the reading thread while it runs
+  std::shared_ptr<HandOver> handOver;
+  std::thread thread;
+};
+
+// The reading thread: one report at a time, each handed to the UI thread and waited for.
+void readLoop(HidHandle* handle, std::shared_ptr<HandOver> h, int wakeFd) {
+  std::vector<std::uint8_t> buf(kReadBufferSize);
+  const auto wake = [wakeFd] {
+    const std::uint64_t one = 1;
+    [[maybe_unused]] auto r = ::write(wakeFd, &one, sizeof one);
+  };
+  bool failing = false;
+  for (;;) {
+    {
+      std::lock_guard lk(h->m);
+      if (h->stop) return;
+    }
+    const int n = handle->read(buf.data(), buf.size(), kReadSliceMs);
+    std::unique_lock lk(h->m);
+    if (h->stop) return;
+    if (n < 0) {
+      // Most likely the device has gone: ask for a pass once, then keep trying a slice apart,
+      // so a passing fault does not end the input for good.
+      if (!failing) {
+        failing = true;
+        h->readFailed = true;
+        wake();
+      }
+      h->cv.wait_for(lk, std::chrono::milliseconds(kReadSliceMs), [&] { return h->stop; });
+      continue;
+    }
+    failing = false;
+    if (n == 0) continue;
+    h->report.assign(buf.begin(), buf.begin() + n);
+    h->state = HandOver::Waiting;
+    wake();
+    h->cv.wait(lk, [&] { return h->state == HandOver::Idle || h->stop; });
+  }
+}
+}  // namespace
+
+struct HidDeviceController::Impl {
+  HidDeviceController* q;
+  std::unique_ptr<HidBackend> backend;
+  bool started = false;
+  std::vector<std::shared_ptr<ListedDevice>> list;
+  // Devices that have gone while checked out: kept until the panel checks them in.
+  std::vector<std::shared_ptr<ListedDevice>> orphans;
+  int wakeFd = -1;
+  QSocketNotifier* wakeNotifier = nullptr;
+  QTimer* relist = nullptr;
+  bool firstPass = true, passQueued = false, inPass = false, passAgain = false;
+
+  explicit Impl(HidDeviceController* c) : q(c) {}
+
+  std::shared_ptr<ListedDevice> find(const HidDevice* dev) const {
+    for (const auto* v : {&list, &orphans})
+      for (const auto& p : *v)
+        if (p.get() == dev) return p;
+    return nullptr;
+  }
+
+  bool anyCheckedOut() const {
+    for (const auto* v : {&list, &orphans})
+      for (const auto& p : *v)
+        if (p->checkedOut) return true;
+    return false;
+  }
+
+  void schedulePass() {
+    if (!started || passQueued) return;
+    passQueued = true;
+    QMetaObject::invokeMethod(q, [this] { runPass(); }, Qt::QueuedConnection);
+  }
+
+  void updateRelist() {
+    if (!relist) return;
+    const bool want = !firstPass && !anyCheckedOut();
+    if (want && !relist->isActive()) relist->start();
+    if (!want && relist->isActive()) relist->stop();
+  }
+
+  void runPass() {
+    passQueued = false;
+    if (inPass) {
+      passAgain = true;
+      return;
+    }
+    inPass = true;
+
+    std::vector<HidDeviceInfo> found = backend->enumerate();
+    const auto sameDevice = [](const HidDeviceInfo& a, const HidDeviceInfo& b) {
+      return a.path == b.path && a.instance == b.instance;
+    };
+
+    std::vector<std::shared_ptr<ListedDevice>> gone;
+    for (const auto& dev : list) {
+      const bool present =
+          std::any_of(found.begin(), found.end(), [&](const HidDeviceInfo& i) { return sameDevice(i, dev->info); });
+      if (!present) {
+        dev->gone = true;  // writes fail at once from here on
+        gone.push_back(dev);
+      }
+    }
+    for (const auto& dev : gone)
+      if (q->OnDeviceUnplug) q->OnDeviceUnplug(dev.get());
+    for (const auto& dev : gone) {
+      list.erase(std::remove(list.begin(), list.end(), dev), list.end());
+      if (dev->checkedOut) orphans.push_back(dev);
+    }
+
+    bool changed = !gone.empty();
+    for (const HidDeviceInfo& info : found) {
+      const bool known =
+          std::any_of(list.begin(), list.end(), [&](const auto& dev) { return sameDevice(dev->info, info); });
+      if (known) continue;
+      const std::vector<std::uint8_t> desc = backend->reportDescriptor(info.path);
+      list.push_back(std::make_shared<ListedDevice>(info, ParseReportDescriptor(desc.data(), desc.size())));
+      changed = true;
+    }
+
+    const bool first = firstPass;
+    firstPass = false;
+    if ((changed || first) && q->OnDeviceChange) q->OnDeviceChange();
+
+    inPass = false;
+    updateRelist();
+    if (passAgain) {
+      passAgain = false;
+      schedulePass();
+    }
+  }
+
+  // Runs on the UI thread when a reading thread has a report or a read error to tell of.
+  void onWake() {
+    std::uint64_t count;
+    [[maybe_unused]] auto r = ::read(wakeFd, &count, sizeof count);
+    bool wantPass = false;
+    // A handler may check devices in or out: walk a snapshot, each device kept alive by it.
+    std::vector<std::shared_ptr<ListedDevice>> devices(list);
+    devices.insert(devices.end(), orphans.begin(), orphans.end());
+    for (const auto& dev : devices) {
+      if (!dev->handOver) continue;
+      const std::shared_ptr<HandOver> h = dev->handOver;
+      {
+        std::lock_guard lk(h->m);
+        wantPass |= std::exchange(h->readFailed, false);
+      }
+      deliver(dev, h);
+    }
+    if (wantPass) schedulePass();
+  }
+
+  // Hands a waiting report to OnDeviceData and lets the reading thread go on.
+  void deliver(const std::shared_ptr<ListedDevice>& dev, const std::shared_ptr<HandOver>& h) {
+    std::vector<std::uint8_t> report;
+    {
+      std::lock_guard lk(h->m);
+      if (h->state != HandOver::Waiting) return;
+      h->state = HandOver::Delivering;
+      report.swap(h->report);
+    }
+    if (q->OnDeviceData) {
+      // Without report IDs the kernel leaves the ID byte out; the panel still gets ID 0.
+      const bool ids = dev->layout.usesReportIds && !report.empty();
+      const std::uint8_t id = ids ? report[0] : 0;
+      const std::uint8_t* data = report.data() + (ids ? 1 : 0);
+      const std::size_t size = report.size() - (ids ? 1 : 0);
+      q->OnDeviceData(dev.get(), id, data, std::uint16_t(std::min<std::size_t>(size, 0xFFFF)));
+    }
+    {
+      std::lock_guard lk(h->m);
+      h->state = HandOver::Idle;
+    }
+    h->cv.notify_all();
+  }
+
+  void checkIn(const std::shared_ptr<ListedDevice>& dev, bool deliverWaiting) {
+    // A handler that checks the same device in again, from inside the delivery below, leaves
+    // the work to this call; the device stays checked out (so cannot be checked out anew)
+    // until the thread is joined and its handles are closed.
+    if (!dev->checkedOut || dev->checkingIn) return;
+    dev->checkingIn = true;
+    std::thread thread = std::move(dev->thread);
+    const std::shared_ptr<HandOver> h = std::move(dev->handOver);
+    if (h) {
+      {
+        std::lock_guard lk(h->m);
+        h->stop = true;
+      }
+      h->cv.notify_all();
+      // Once told to stop, the reading thread no longer waits for the UI thread, so the report
+      // it was handing over is delivered here rather than waited for: no deadlock.
+      if (deliverWaiting) deliver(dev, h);
+    }
+    if (thread.joinable()) thread.join();
+    dev->reader.reset();
+    dev->writer.reset();
+    dev->checkedOut = false;
+    dev->checkingIn = false;
+    orphans.erase(std::remove(orphans.begin(), orphans.end(), dev), orphans.end());
+  }
+};
+
+HidDeviceController::HidDeviceController(QObject* parent) : QObject(parent), d(new Impl(this)) {
+  d->backend = HidBackend::create();
+  if (!d->backend || !d->backend->start()) return;
+  d->started = true;
+
+  d->wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (d->wakeFd >= 0) {
+    d->wakeNotifier = new QSocketNotifier(d->wakeFd, QSocketNotifier::Read, this);
+    connect(d->wakeNotifier, &QSocketNotifier::activated, this, [this] { d->onWake(); });
+  }
+  if (const int ms = d->backend->relistIntervalMs(); ms > 0) {
+    d->relist = new QTimer(this);
+    d->relist->setInterval(ms);
+    connect(d->relist, &QTimer::timeout, this, [this] { d->schedulePass(); });
+  }
+  d->backend->setChangeCallback([this] { d->schedulePass(); });
+  d->schedulePass();
+}
+
+HidDeviceController::~HidDeviceController() {
+  OnDeviceData = nullptr;  // the panel is going: nothing more is delivered
+  std::vector<std::shared_ptr<ListedDevice>> devices(d->list);
+  devices.insert(devices.end(), d->orphans.begin(), d->orphans.end());
+  for (const auto& dev : devices) d->checkIn(dev, false);
+  if (d->backend) d->backend->setChangeCallback(nullptr);
+  delete d->wakeNotifier;
+  if (d->wakeFd >= 0) ::close(d->wakeFd);
+}
+
+int HidDeviceController::Enumerate() {
+  // Offered from a snapshot: a handler that runs an event loop cannot pull the list from under us.
+  const std::vector<std::shared_ptr<ListedDevice>> devices(d->list);
+  int offered = 0;
+  for (std::size_t i = 0; i < devices.size(); ++i) {
+    if (devices[i]->gone) continue;
+    ++offered;
+    if (OnEnumerate && !OnEnumerate(devices[i].get(), int(i))) break;
+  }
+  return offered;
+}
+
+bool HidDeviceController::CheckOutByIndex(HidDevice*& dev, int idx) {
+  dev = nullptr;
+  if (idx < 0 || std::size_t(idx) >= d->list.size()) return false;
+  const std::shared_ptr<ListedDevice>& p = d->list[std::size_t(idx)];
+  if (p->checkedOut || p->gone) return false;
+
+  std::unique_ptr<HidHandle> writer = d->backend->open(p->info.path);
+  std::unique_ptr<HidHandle> reader = writer ? d->backend->open(p->info.path) : nullptr;
+  if (!writer || !reader) return false;
+
+  p->writer = std::move(writer);
+  p->reader = std::move(reader);
+  p->checkedOut = true;
+  if (OnDeviceData && d->wakeFd >= 0) {
+    p->handOver = std::make_shared<HandOver>();
+    p->thread = std::thread(readLoop, p->reader.get(), p->handOver, d->wakeFd);
+  }
+  dev = p.get();
+  d->updateRelist();
+  return true;
+}
+
+void HidDeviceController::CheckIn(HidDevice*& dev) {
+  if (const std::shared_ptr<ListedDevice> p = d->find(dev)) d->checkIn(p, true);
+  dev = nullptr;
+  d->updateRelist();
+}
+
+int HidDeviceController::Count() const { return int(d->list.size()); }
+
+bool HidDeviceController::ReportWaiting(const HidDevice* dev) const {
+  const std::shared_ptr<ListedDevice> p = d->find(dev);
+  if (!p || !p->handOver) return false;
+  std::lock_guard lk(p->handOver->m);
+  return p->handOver->state == HandOver::Waiting;
+}

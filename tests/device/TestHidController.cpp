@@ -1,0 +1,442 @@
+// The HID controller over the simulated back-end: device passes, enumeration, check-out and
+// check-in, the reading thread's hand-over, writes, and the faults of a real bus.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "HidDeviceController.h"
+#include "SimHidBackend.h"
+
+namespace {
+using Bytes = std::vector<std::uint8_t>;
+
+// Pumps the event loop until pred holds; a hang shows as a failure, not a stuck test.
+bool waitUntil(const std::function<bool()>& pred) {
+  QDeadlineTimer deadline(20000);
+  while (!pred()) {
+    if (deadline.hasExpired()) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    std::this_thread::yield();
+  }
+  return true;
+}
+
+// Lets every posted call run (passes post further passes).
+void pump() {
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+}
+
+struct Report {
+  HidDevice* dev;
+  std::uint8_t id;
+  Bytes data;
+  bool operator==(const Report&) const = default;
+};
+
+class HidController : public ::testing::Test {
+ protected:
+  SimHid sim;  // declared first: outlives the controller, whose back-end points into it
+  std::unique_ptr<HidDeviceController> ctl;
+  std::vector<std::string> events;
+  std::vector<Report> reports;
+  std::function<void(HidDevice*)> onUnplug;  // besides logging
+  std::function<void(const Report&)> onData;
+
+  void make() {
+    ctl = std::make_unique<HidDeviceController>();
+    ctl->OnDeviceChange = [this] { events.push_back("change"); };
+    ctl->OnDeviceUnplug = [this](HidDevice* d) {
+      events.push_back("unplug");
+      if (onUnplug) onUnplug(d);
+    };
+    ctl->OnDeviceData = [this](HidDevice* d, std::uint8_t id, const std::uint8_t* p, std::uint16_t n) {
+      reports.push_back({d, id, Bytes(p, p + n)});
+      if (onData) onData(reports.back());
+    };
+  }
+
+  // What Enumerate offers: (vendor id, index) in order.
+  std::vector<std::pair<int, int>> offered() {
+    std::vector<std::pair<int, int>> out;
+    ctl->OnEnumerate = [&](HidDevice* d, int idx) {
+      out.emplace_back(d->VendorID(), idx);
+      return true;
+    };
+    ctl->Enumerate();
+    ctl->OnEnumerate = nullptr;
+    return out;
+  }
+
+  HidDevice* checkOut(int idx) {
+    HidDevice* dev = nullptr;
+    EXPECT_TRUE(ctl->CheckOutByIndex(dev, idx));
+    return dev;
+  }
+
+  void TearDown() override { ctl.reset(); }
+};
+
+SimHid::DeviceSpec deviceWith(std::uint16_t vid, Bytes descriptor) {
+  SimHid::DeviceSpec s;
+  s.vendorId = vid;
+  s.productId = 1;
+  s.descriptor = std::move(descriptor);
+  return s;
+}
+}  // namespace
+
+TEST_F(HidController, FirstPassIsPostedAndAlwaysEndsWithOneChange) {
+  for (const bool withDevice : {false, true}) {
+    SCOPED_TRACE(withDevice ? "device attached" : "nothing attached");
+    events.clear();
+    std::string path;
+    if (withDevice) path = sim.attach(SimHid::ColourMusicDevice(), false);
+    make();
+    EXPECT_TRUE(events.empty()) << "the first pass waits for the event loop";
+    // Any event loop runs it, a modal box's as well as the main one.
+    QEventLoop nested;
+    ctl->OnDeviceChange = [&] {
+      events.push_back("change");
+      nested.quit();
+    };
+    QTimer::singleShot(20000, &nested, &QEventLoop::quit);
+    nested.exec();
+    pump();
+    EXPECT_EQ(events, std::vector<std::string>{"change"});
+    EXPECT_EQ(offered().size(), withDevice ? 1u : 0u);
+    ctl.reset();
+    if (withDevice) sim.detach(path, false);
+  }
+}
+
+TEST_F(HidController, BackendThatCannotStartListsNothingAndRaisesNothing) {
+  sim.startFails = true;
+  sim.attach(SimHid::ColourMusicDevice(), false);
+  make();
+  pump();
+  sim.attach(SimHid::Mouse());
+  pump();
+  EXPECT_TRUE(events.empty());
+  EXPECT_TRUE(offered().empty());
+  HidDevice* dev = reinterpret_cast<HidDevice*>(&sim);
+  EXPECT_FALSE(ctl->CheckOutByIndex(dev, 0));
+  EXPECT_EQ(dev, nullptr);
+}
+
+TEST_F(HidController, PassesReportWhatWentAndCameKeepingKnownPositions) {
+  const std::string a = sim.attach(deviceWith(0xA, {}), false);
+  make();
+  pump();
+  events.clear();
+
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    std::vector<std::string> events;
+    std::vector<std::pair<int, int>> list;  // (vendor, index) offered afterwards
+  };
+  std::string b, c;
+  const Step steps[] = {
+      {"B attached", [&] { b = sim.attach(deviceWith(0xB, {})); }, {"change"}, {{0xA, 0}, {0xB, 1}}},
+      {"a notice without a change", [&] { sim.notify(); }, {}, {{0xA, 0}, {0xB, 1}}},
+      {"A removed: B moves up", [&] { sim.detach(a); }, {"unplug", "change"}, {{0xB, 0}}},
+      {"C takes A's old node: appended", [&] { c = sim.attach(deviceWith(0xC, {})); }, {"change"},
+       {{0xB, 0}, {0xC, 1}}},
+      {"C replaced at the same node within one pass", [&] {
+         sim.detach(c, false);
+         c = sim.attach(deviceWith(0xC, {}));
+       },
+       {"unplug", "change"}, {{0xB, 0}, {0xC, 1}}},
+      {"both removed: every unplug first", [&] {
+         sim.detach(b, false);
+         sim.detach(c);
+       },
+       {"unplug", "unplug", "change"}, {}},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    events.clear();
+    s.act();
+    pump();
+    EXPECT_EQ(events, s.events);
+    EXPECT_EQ(offered(), s.list);
+  }
+}
+
+TEST_F(HidController, PassesNeverNest) {
+  const std::string a = sim.attach(SimHid::Mouse(), false);
+  make();
+  pump();
+  int depth = 0, deepest = 0;
+  ctl->OnDeviceChange = [&] { events.push_back("change"); };
+  onUnplug = [&](HidDevice*) {
+    ++depth;
+    deepest = std::max(deepest, depth);
+    // A notice that comes while a handler runs an event loop of its own (a message box).
+    sim.attach(SimHid::ColourMusicDevice());
+    pump();
+    --depth;
+  };
+  events.clear();
+  sim.detach(a);
+  pump();
+  EXPECT_EQ(deepest, 1);
+  // The second pass came after the first, not inside it.
+  EXPECT_EQ(events, (std::vector<std::string>{"unplug", "change", "change"}));
+  EXPECT_EQ(offered(), (std::vector<std::pair<int, int>>{{0xFAFA, 0}}));
+}
+
+TEST_F(HidController, EnumerateStopsWhenTheHandlerSaysSo) {
+  for (int v = 1; v <= 3; ++v) sim.attach(deviceWith(std::uint16_t(v), {}), false);
+  make();
+  pump();
+  std::vector<int> seen;
+  ctl->OnEnumerate = [&](HidDevice* d, int idx) {
+    seen.push_back(idx);
+    return d->VendorID() != 2;
+  };
+  EXPECT_EQ(ctl->Enumerate(), 2);
+  EXPECT_EQ(seen, (std::vector<int>{0, 1}));
+}
+
+TEST_F(HidController, CheckOutByIndexEmptiesFirstAndRefusesWhatItCannotHandOut) {
+  const std::string ours = sim.attach(SimHid::ColourMusicDevice(), false);
+  const std::string locked = sim.attach(SimHid::Mouse(), false);
+  sim.setOpenFails(locked, true);  // no access to the node (no udev rule)
+  make();
+  pump();
+  HidDevice* held = checkOut(0);
+  ASSERT_NE(held, nullptr);
+  EXPECT_EQ(sim.openHandles(ours), 2) << "reader and writer each have a handle";
+
+  struct Case {
+    const char* what;
+    int idx;
+  };
+  for (const Case& c : {Case{"below the list", -1}, Case{"past the end", 2}, Case{"already checked out", 0},
+                        Case{"cannot be opened", 1}}) {
+    SCOPED_TRACE(c.what);
+    HidDevice* dev = held;  // a stale value must not survive
+    EXPECT_FALSE(ctl->CheckOutByIndex(dev, c.idx));
+    EXPECT_EQ(dev, nullptr);
+  }
+  EXPECT_EQ(sim.openHandles(locked), 0);
+
+  // Checked in, the device stays listed at its place and can be checked out again.
+  ctl->CheckIn(held);
+  EXPECT_EQ(held, nullptr);
+  EXPECT_EQ(sim.openHandles(ours), 0);
+  EXPECT_EQ(offered(), (std::vector<std::pair<int, int>>{{0xFAFA, 0}, {0x046D, 1}}));
+  held = checkOut(0);
+  EXPECT_NE(held, nullptr);
+  sim.setOpenFails(locked, false);
+  EXPECT_NE(checkOut(1), nullptr) << "once the node can be opened";
+}
+
+TEST_F(HidController, StringsAreUtf16CutAt254AndEmptyWhenUnreadable) {
+  SimHid::DeviceSpec longOne = SimHid::ColourMusicDevice();
+  longOne.product = std::u16string(300, u'Ж');
+  longOne.manufacturer = u"Verlag \U0001F3B5";  // beyond the basic plane: a surrogate pair
+  SimHid::DeviceSpec mute = SimHid::ColourMusicDevice();
+  mute.stringsReadable = false;
+  sim.attach(longOne, false);
+  sim.attach(mute, false);
+  make();
+  pump();
+  std::vector<std::vector<QString>> strings;
+  ctl->OnEnumerate = [&](HidDevice* d, int) {
+    strings.push_back({d->SerialNumber(), d->ProductName(), d->VendorName()});
+    return true;
+  };
+  ctl->Enumerate();
+  ASSERT_EQ(strings.size(), 2u);
+  EXPECT_EQ(strings[0][0], QStringLiteral("CM-000417"));
+  EXPECT_EQ(strings[0][1], QString(254, QChar(u'Ж')));
+  EXPECT_EQ(strings[0][2], QString::fromUtf8("Verlag \xF0\x9F\x8E\xB5"));
+  EXPECT_EQ(strings[1], (std::vector<QString>{QString(), QString(), QString()}));
+}
+
+TEST_F(HidController, OutputReportLengthComesFromTheDescriptor) {
+  struct Case {
+    const char* what;
+    Bytes desc;
+    int len;
+  };
+  const Bytes ours = SimHid::ColourMusicDescriptor();
+  const Case cases[] = {
+      {"colour-music device", ours, 17},
+      {"descriptor unreadable", {}, 0},
+      {"descriptor truncated", Bytes(ours.begin(), ours.end() - 3), 0},
+      {"input only", SimHid::Mouse().descriptor, 0},
+  };
+  for (const Case& c : cases) sim.attach(deviceWith(1, c.desc), false);
+  make();
+  pump();
+  std::vector<int> lengths;
+  ctl->OnEnumerate = [&](HidDevice* d, int) {
+    lengths.push_back(d->OutputReportLength());
+    return true;
+  };
+  ctl->Enumerate();
+  ASSERT_EQ(lengths.size(), std::size(cases));
+  for (std::size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(lengths[i], cases[i].len) << cases[i].what;
+}
+
+TEST_F(HidController, ReportsArriveOneAtATimeWithTheirReportId) {
+  SimHid::DeviceSpec withIds = deviceWith(0xB, {0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x75, 0x08, 0x95, 0x03,
+                                                0x85, 0x05, 0x09, 0x01, 0x81, 0x02, 0xC0});
+  const std::string ours = sim.attach(SimHid::ColourMusicDevice(), false);
+  const std::string other = sim.attach(withIds, false);
+  make();
+  pump();
+  HidDevice* a = checkOut(0);
+  HidDevice* b = checkOut(1);
+  // While OnDeviceData runs, the reading thread has not read the next report.
+  std::vector<std::size_t> unreadDuringHandler;
+  onData = [&](const Report& r) {
+    if (r.dev == a) unreadDuringHandler.push_back(sim.queued(ours));
+  };
+  sim.feed(ours, {1, 2, 3, 4, 5, 6, 7, 8});
+  sim.feed(ours, {9, 9, 9, 9, 9, 9, 9, 9, 9, 9});
+  sim.feed(other, {5, 0xA, 0xB, 0xC});
+  ASSERT_TRUE(waitUntil([&] { return reports.size() == 3; }));
+  std::vector<Report> fromA, fromB;
+  for (const Report& r : reports) (r.dev == a ? fromA : fromB).push_back(r);
+  // Without report IDs the bytes come as read, under ID 0; with them the first byte is the ID.
+  EXPECT_EQ(fromA, (std::vector<Report>{{a, 0, {1, 2, 3, 4, 5, 6, 7, 8}}, {a, 0, {9, 9, 9, 9, 9, 9, 9, 9, 9, 9}}}));
+  EXPECT_EQ(fromB, (std::vector<Report>{{b, 5, {0xA, 0xB, 0xC}}}));
+  EXPECT_EQ(unreadDuringHandler, (std::vector<std::size_t>{1, 0}));
+  // The thread waits in slices, so that a stop is seen soon.
+  ASSERT_TRUE(waitUntil([&] { return sim.readTimeouts(ours).size() >= 4; }));
+  for (int t : sim.readTimeouts(ours)) EXPECT_EQ(t, 100);
+}
+
+TEST_F(HidController, CheckInDeliversTheReportInHandOverAndReturns) {
+  const std::string ours = sim.attach(SimHid::ColourMusicDevice(), false);
+  make();
+  pump();
+  HidDevice* dev = checkOut(0);
+  bool inCheckIn = false;
+  std::vector<bool> deliveredInCheckIn;
+  onData = [&](const Report&) { deliveredInCheckIn.push_back(inCheckIn); };
+  sim.feed(ours, {1, 2, 3, 4, 5, 6, 7, 8});
+  // No event loop runs: the reading thread is stuck handing the report over.
+  QDeadlineTimer deadline(20000);
+  while (!ctl->ReportWaiting(dev) && !deadline.hasExpired()) std::this_thread::yield();
+  ASSERT_TRUE(ctl->ReportWaiting(dev));
+  inCheckIn = true;
+  ctl->CheckIn(dev);
+  inCheckIn = false;
+  EXPECT_EQ(dev, nullptr);
+  EXPECT_EQ(deliveredInCheckIn, std::vector<bool>{true});
+  EXPECT_EQ(sim.openHandles(ours), 0);
+  pump();
+  EXPECT_EQ(reports.size(), 1u) << "delivered once, not again from the queue";
+}
+
+TEST_F(HidController, HandlerMayCheckTheDeviceInWhileItsReportIsDelivered) {
+  const std::string ours = sim.attach(SimHid::ColourMusicDevice(), false);
+  make();
+  pump();
+  HidDevice* dev = checkOut(0);
+  onData = [&](const Report&) { ctl->CheckIn(dev); };
+  sim.feed(ours, {1, 2, 3, 4, 5, 6, 7, 8});
+  sim.feed(ours, {1, 2, 3, 4, 5, 6, 7, 8});
+  ASSERT_TRUE(waitUntil([&] { return dev == nullptr; }));
+  EXPECT_EQ(sim.openHandles(ours), 0);
+  pump();
+  EXPECT_EQ(reports.size(), 1u);
+}
+
+TEST_F(HidController, ReadErrorDeliversNothingAndReadingGoesOn) {
+  const std::string ours = sim.attach(SimHid::ColourMusicDevice(), false);
+  make();
+  pump();
+  checkOut(0);
+  events.clear();
+  sim.failNextReads(ours, 3);
+  ASSERT_TRUE(waitUntil([&] { return sim.readTimeouts(ours).size() >= 4; }));
+  pump();
+  EXPECT_TRUE(reports.empty());
+  EXPECT_TRUE(events.empty()) << "the device is still there: the pass finds no change";
+  sim.feed(ours, {1, 2, 3, 4, 5, 6, 7, 8});
+  EXPECT_TRUE(waitUntil([&] { return reports.size() == 1; }));
+}
+
+TEST_F(HidController, UnplugWhileTheThreadWaitsForInput) {
+  const std::string ours = sim.attach(SimHid::ColourMusicDevice(), false);
+  make();
+  pump();
+  HidDevice* dev = checkOut(0);
+  onUnplug = [&](HidDevice*) { ctl->CheckIn(dev); };  // the panel releases its link
+  ASSERT_TRUE(waitUntil([&] { return sim.hasReaderWaiting(ours); }));
+  events.clear();
+  sim.detach(ours);
+  ASSERT_TRUE(waitUntil([&] { return events.size() == 2; }));
+  EXPECT_EQ(events, (std::vector<std::string>{"unplug", "change"}));
+  EXPECT_EQ(dev, nullptr);
+  EXPECT_EQ(sim.openHandles(ours), 0);
+  EXPECT_TRUE(offered().empty());
+}
+
+TEST_F(HidController, WritesGoThroughTheirOwnHandleAndFailCleanly) {
+  const std::string ours = sim.attach(SimHid::ColourMusicDevice(), false);
+  make();
+  pump();
+  HidDevice* dev = checkOut(0);
+  ASSERT_TRUE(waitUntil([&] { return sim.hasReaderWaiting(ours); }));
+  const Bytes report = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+  std::uint16_t written = 99;
+  // A read is pending on the reader's handle; the write does not wait for it.
+  EXPECT_TRUE(dev->WriteFile(report.data(), 17, written));
+  EXPECT_EQ(written, 17);
+
+  sim.failNextWrites(ours, 1);
+  EXPECT_FALSE(dev->WriteFile(report.data(), 17, written));
+  EXPECT_EQ(written, 0);
+  EXPECT_TRUE(dev->WriteFile(report.data(), 8, written));
+  EXPECT_TRUE(dev->WriteFile(report.data(), 0, written)) << "an empty write is still a write";
+
+  // Unplugged in the middle of a write.
+  sim.duringWrite = [&](const std::string& p) { sim.detach(p); };
+  EXPECT_FALSE(dev->WriteFile(report.data(), 17, written));
+  sim.duringWrite = nullptr;
+  pump();
+  // Found gone by the pass (the panel did not release it here): later writes fail at once.
+  const std::size_t before = sim.writes().size();
+  EXPECT_FALSE(dev->WriteFile(report.data(), 17, written));
+  EXPECT_EQ(sim.writes().size(), before);
+
+  const std::vector<SimHid::Write> w = sim.writes();
+  ASSERT_EQ(w.size(), 5u);
+  EXPECT_EQ(w[0].bytes, report);
+  EXPECT_FALSE(w[1].ok);
+  EXPECT_EQ(w[2].bytes, Bytes(report.begin(), report.begin() + 8));
+  EXPECT_TRUE(w[3].bytes.empty());
+  EXPECT_FALSE(w[4].ok);
+
+  // A device that went while checked out is still handed back cleanly.
+  ctl->CheckIn(dev);
+  EXPECT_EQ(sim.openHandles(ours), 0);
+}
+
+TEST_F(HidController, DestroyedWithADeviceCheckedOutAndAReportWaiting) {
+  const std::string ours = sim.attach(SimHid::ColourMusicDevice(), false);
+  make();
+  pump();
+  HidDevice* dev = checkOut(0);
+  sim.feed(ours, {1, 2, 3, 4, 5, 6, 7, 8});
+  QDeadlineTimer deadline(20000);
+  while (!ctl->ReportWaiting(dev) && !deadline.hasExpired()) std::this_thread::yield();
+  ctl.reset();
+  EXPECT_TRUE(reports.empty());
+  EXPECT_EQ(sim.openHandles(ours), 0);
+}

@@ -1,0 +1,84 @@
+#pragma once
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "HidBackend.h"
+
+// A simulated HID world for the device tests: devices are attached and detached, input reports
+// fed, every write recorded with its bytes; an open, a read or a write fails on demand. While a
+// SimHid is installed, every new HidDeviceController stands on a back-end over it.
+// Everything but reading may only be called from the UI thread; reads come from the
+// controller's reading threads.
+class SimHid {
+ public:
+  struct DeviceSpec {
+    std::uint16_t vendorId = 0, productId = 0;
+    std::u16string serial, product, manufacturer;
+    std::vector<std::uint8_t> descriptor;  // empty: the descriptor cannot be read
+    bool stringsReadable = true;
+  };
+  struct Write {
+    std::string path;
+    std::vector<std::uint8_t> bytes;
+    bool ok = true;
+  };
+
+  // The colour-music device: vendor 0xFAFA, product 0x0003, an 8-byte input report and a
+  // 16-byte output report, no report IDs.
+  static DeviceSpec ColourMusicDevice();
+  static std::vector<std::uint8_t> ColourMusicDescriptor();
+  // A three-button USB mouse (input only, no report IDs).
+  static DeviceSpec Mouse();
+
+  SimHid();   // installs itself as the back-end factory
+  ~SimHid();  // restores the production back-end
+
+  bool startFails = false;  // back-ends made from now on cannot start
+
+  // Attaches a device and returns its path; a detached device's path is given out again, as the
+  // kernel does with /dev/hidrawN. notify: send a device-change notice.
+  std::string attach(const DeviceSpec& spec, bool notify = true);
+  void detach(const std::string& path, bool notify = true);
+  // A device-change notice to every live back-end.
+  void notify();
+
+  // An input report exactly as the kernel gives it (no ID byte for devices without report IDs).
+  void feed(const std::string& path, std::vector<std::uint8_t> report);
+  void setOpenFails(const std::string& path, bool fails);
+  void failNextWrites(const std::string& path, int count);
+  void failNextReads(const std::string& path, int count);
+  // Runs inside each write, before it goes out (a test detaches the device here).
+  std::function<void(const std::string& path)> duringWrite;
+
+  std::vector<Write> writes() const;  // every write attempted, in order
+  std::vector<std::vector<std::uint8_t>> writesTo(const std::string& path) const;
+  void clearWrites();
+  std::size_t queued(const std::string& path) const;    // fed reports not read yet
+  int openHandles(const std::string& path) const;       // handles open now
+  std::vector<int> readTimeouts(const std::string& path) const;  // timeout of every read
+  bool hasReaderWaiting(const std::string& path) const;  // a read is blocked on this device now
+
+ private:
+  struct Device;
+  class Backend;
+  class Handle;
+  friend class Backend;
+  friend class Handle;
+
+  std::shared_ptr<Device> device(const std::string& path) const;
+
+  mutable std::mutex m_;
+  std::condition_variable cv_;
+  std::map<std::string, std::shared_ptr<Device>> attached_;
+  std::vector<Write> writes_;
+  std::vector<Backend*> backends_;
+  std::map<std::string, std::shared_ptr<Device>> byPath_;  // last device seen at each path
+  std::uint64_t nextInstance_ = 1;
+};
