@@ -31,9 +31,9 @@ void LoadApplicationFonts() {
   // fontconfig does not search wine's folder; add its Tahoma by hand.
   for (const char* f : {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf"})
     QFontDatabase::addApplicationFont(QString::fromLatin1(f));
-  // The layout's faces that Linux lacks. Tahoma keeps the widths the layout was drawn for and
-  // covers Cyrillic; fontconfig's own choice (DejaVu Sans) runs wider and clips captions.
-  // Arial Black becomes Tahoma in the bold its controls ask for.
+  // The layout's faces that Linux lacks. Tahoma keeps the text widths the layout was drawn for
+  // and covers Cyrillic; fontconfig's own choice, DejaVu Sans, runs some 15% wider and would
+  // clip labels. Arial Black becomes Tahoma in the bold its controls ask for.
   QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Tahoma"));
   QFont::insertSubstitution(QStringLiteral("Arial Black"), QStringLiteral("Tahoma"));
 }
