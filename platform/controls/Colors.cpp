@@ -4,7 +4,9 @@
 #include <QPalette>
 
 #include "Paint.h"
+#include <QFontMetrics>
 #include <QPainter>
+#include <QRegion>
 
 QColor toQColor(TColor c) {
   if (c & 0x80000000u) {
@@ -52,6 +54,24 @@ void sunkenEdge(QPainter& p, QRect& r) {
   const QPalette pal = QGuiApplication::palette();
   frame3D(p, r, pal.color(QPalette::Dark), pal.color(QPalette::Light));
   frame3D(p, r, pal.color(QPalette::Shadow), pal.color(QPalette::Midlight));
+}
+
+void groupFrame(QPainter& p, const QRect& r, const QString& title, const QColor& text) {
+  const QFontMetrics fm = p.fontMetrics();
+  const int top = fm.height() / 2;
+  const QRect caption(r.left() + 8, r.top(), title.isEmpty() ? 0 : fm.horizontalAdvance(title), fm.height());
+  p.save();
+  if (!caption.isEmpty()) p.setClipRegion(QRegion(r).subtracted(QRegion(caption)));
+  const QRect frame(r.left(), r.top() + top, r.width() - 1, r.height() - top - 1);
+  p.setPen(toQColor(clBtnShadow));
+  p.drawRect(frame.adjusted(0, 0, -1, -1));
+  p.setPen(toQColor(clBtnHighlight));
+  p.drawRect(frame.adjusted(1, 1, 0, 0));
+  p.restore();
+  if (!caption.isEmpty()) {
+    p.setPen(text);
+    p.drawText(caption, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, title);
+  }
 }
 
 }  // namespace controls_paint

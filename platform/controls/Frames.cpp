@@ -4,8 +4,6 @@
 #include <QEvent>
 #include <QMetaMethod>
 #include <QPainter>
-#include <QStyleOptionGroupBox>
-#include <QStylePainter>
 
 #include "Paint.h"
 
@@ -81,11 +79,10 @@ void GroupBox::setColor(TColor c) {
 }
 
 void GroupBox::paintEvent(QPaintEvent*) {
-  QStylePainter p(this);
-  QStyleOptionGroupBox opt;
-  initStyleOption(&opt);
-  opt.textColor = toQColor(fontColor_);
-  p.drawComplexControl(QStyle::CC_GroupBox, opt);
+  QPainter p(this);
+  p.setFont(font());
+  // A disabled group shows its caption greyed, whatever its font colour.
+  controls_paint::groupFrame(p, rect(), title(), isEnabled() ? toQColor(fontColor_) : toQColor(clGrayText));
 }
 
 bool GroupBox::event(QEvent* e) {

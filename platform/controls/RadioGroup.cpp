@@ -2,10 +2,10 @@
 
 #include <QEvent>
 #include <QRadioButton>
-#include <QStyleOptionGroupBox>
-#include <QStylePainter>
+#include <QPainter>
 
 #include "Frames.h"
+#include "Paint.h"
 
 RadioGroup::RadioGroup(QWidget* parent) : QGroupBox(parent) {
   TColor c;
@@ -129,9 +129,8 @@ void RadioGroup::changeEvent(QEvent* e) {
 }
 
 void RadioGroup::paintEvent(QPaintEvent*) {
-  QStylePainter p(this);
-  QStyleOptionGroupBox opt;
-  initStyleOption(&opt);
-  opt.textColor = toQColor(fontColor_);
-  p.drawComplexControl(QStyle::CC_GroupBox, opt);
+  QPainter p(this);
+  p.setFont(font());
+  // A disabled group shows its caption greyed, whatever its font colour.
+  controls_paint::groupFrame(p, rect(), title(), isEnabled() ? toQColor(fontColor_) : toQColor(clGrayText));
 }
