@@ -1,0 +1,108 @@
+// The panel as a user starts it, for tests on a real X display: the same application object,
+// window and sound path as the program, with the simulated HID back-end standing in for the USB
+// bus (no HID device can exist on the test machines) and the colour-music device attached.
+// It answers one line on stdout for each command line on stdin:
+//   state         mode, pressed button, enabled groups, timer, reports written, link
+//   geom NAME     the control's place on the screen: x y width height
+//   bars          the sixteen spectrum bars' positions
+//   quit          clicks "Выход"
+// and prints "ready" once the window is shown and the first device pass has run.
+#include <unistd.h>
+
+#include <QSocketNotifier>
+#include <QTimer>
+#include <cstdio>
+#include <string>
+
+#include "Application.h"
+#include "SimHidBackend.h"
+#include "main.h"
+
+namespace {
+
+void Reply(const QString& line) {
+  std::fputs(line.toUtf8().constData(), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
+QString State(TfrmMain& w, SimHid& sim, const std::string& path) {
+  QString down = QStringLiteral("none");
+  QStringList red;
+  for (SpeedButton* b : {w.cmdAvt, w.cmdRuc, w.cmdCmu, w.cmdTime, w.cmdOff}) {
+    if (b->isDown()) down = b->objectName();
+    if (b->fontColor() == clRed) red << b->objectName();
+  }
+  const auto reports = sim.writesTo(path);
+  const int lastMode = reports.empty() ? -1 : reports.back()[9];
+  return QStringLiteral("mode=%1 down=%2 red=%3 manual=%4 timed=%5 cmu=%6 auto=%7 timer=%8 reports=%9 lastmode=%10 "
+                        "linked=%11 handles=%12")
+      .arg(Mode)
+      .arg(down)
+      .arg(red.isEmpty() ? QStringLiteral("none") : red.join(','))
+      .arg(int(w.tbR->isEnabled()))
+      .arg(int(w.tbT->isEnabled()))
+      .arg(int(w.gbUroven->isEnabled()))
+      .arg(int(w.rgZad->isEnabled()))
+      .arg(int(w.TimerRender->isActive()))
+      .arg(reports.size())
+      .arg(lastMode)
+      .arg(int(w.linkedDevice() != nullptr))
+      .arg(sim.openHandles(path));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int qtArgc = 1;
+  char* qtArgv[] = {argv[0], nullptr};
+  (void)argc;
+  Application app(qtArgc, qtArgv);
+  SimHid sim;
+  const std::string path = sim.attach(SimHid::ColourMusicDevice(), false);
+  TfrmMain frmMain;
+  frmMain.show();
+  QTimer::singleShot(300, [] { Reply(QStringLiteral("ready")); });
+
+  QString pending;
+  QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+  QObject::connect(&input, &QSocketNotifier::activated, [&] {
+    char buf[512];
+    const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+    if (n <= 0) {
+      input.setEnabled(false);
+      frmMain.close();
+      return;
+    }
+    pending += QString::fromUtf8(buf, int(n));
+    int nl;
+    while ((nl = pending.indexOf('\n')) >= 0) {
+      const QStringList cmd = pending.left(nl).trimmed().split(' ', Qt::SkipEmptyParts);
+      pending.remove(0, nl + 1);
+      if (cmd.isEmpty()) continue;
+      if (cmd[0] == QLatin1String("state")) {
+        Reply(State(frmMain, sim, path));
+      } else if (cmd[0] == QLatin1String("geom") && cmd.size() == 2) {
+        auto* c = frmMain.findChild<QWidget*>(cmd[1]);
+        if (!c) {
+          Reply(QStringLiteral("none"));
+          continue;
+        }
+        const QPoint g = c->mapToGlobal(QPoint(0, 0));
+        Reply(QStringLiteral("%1 %2 %3 %4").arg(g.x()).arg(g.y()).arg(c->width()).arg(c->height()));
+      } else if (cmd[0] == QLatin1String("bars")) {
+        QStringList v;
+        for (int i = 1; i <= 16; ++i)
+          v << QString::number(frmMain.findChild<GradientProgressBar*>(QStringLiteral("BarL%1").arg(i))->position());
+        Reply(v.join(' '));
+      } else if (cmd[0] == QLatin1String("quit")) {
+        frmMain.cmdExit->click();
+      } else {
+        Reply(QStringLiteral("unknown"));
+      }
+    }
+  });
+  const int rc = app.exec();
+  Reply(QStringLiteral("bye ") + State(frmMain, sim, path));
+  return rc;
+}

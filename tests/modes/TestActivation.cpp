@@ -1,0 +1,341 @@
+// Activation: what the panel holds, shows and writes after its first show, for the settings
+// files a user can have.
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <cstdio>
+#include <QFileInfo>
+#include <map>
+#include <optional>
+#include <set>
+
+#include "PanelFixture.h"
+#include "SettingsFileIO.h"
+
+using namespace velmora_test;
+
+namespace {
+
+// The file of defaults, line by line.
+const std::vector<std::string> kDefaultLines = {"0",    "0",     "0",    "0",    "0",    "0",   "0",   "0",
+                                                "39",   "5",     "1",    "50",   "80",   "5",   "255", "2",
+                                                "0",    "0",     "0",    "0",    "0",    "3000", "10000", "1500",
+                                                "3000", "540",   "1500", "1",    "540",  "1000"};
+// A file a user saved: every value in range and different from the layout's.
+const std::vector<std::string> kSavedLines = {"10",  "20",  "30",  "40",  "50",   "60",   "70",   "80",
+                                              "30",  "3",   "7",   "40",  "20",   "9",    "500",  "2.5",
+                                              "0",   "3",   "4",   "5",   "6",    "100",  "600",  "700",
+                                              "1700", "1800", "2900", "3100", "9000", "700"};
+
+std::vector<std::string> With(std::vector<std::string> lines, std::map<int, std::string> changes) {
+  for (auto& [line, text] : changes) lines[std::size_t(line - 1)] = text;
+  return lines;
+}
+
+TSettings Defaults() {
+  TSettings s{};
+  s.ZadMax = 39; s.ZadMin = 5; s.ZadT = 1; s.Kind = 50; s.Sleep = 80; s.ARU = 5; s.Zat = 255; s.Os = 2.0f;
+  s.FreqMinR = 3000; s.FreqMaxR = 10000; s.FreqMinG = 1500; s.FreqMaxG = 3000;
+  s.FreqMinY = 540; s.FreqMaxY = 1500; s.FreqMinB = 1; s.FreqMaxB = 540; s.ZatF = 1000;
+  return s;
+}
+
+// What a panel without a file ends with: the editors' clamped zeros, stored back.
+TSettings NoFile() {
+  TSettings s{};
+  s.ZadMax = 2; s.ZadMin = 1;
+  s.FreqMinR = 0; s.FreqMaxR = s.FreqMinG = s.FreqMaxG = s.FreqMinY = s.FreqMaxY = s.FreqMinB = s.FreqMaxB = 1;
+  s.Kind = s.Sleep = s.ARU = 1; s.Zat = s.ZatF = 1;
+  s.Os = 1.1f;
+  return s;
+}
+
+void ExpectSettings(const TSettings& want) {
+  const TSettings& s = Settings;
+#define F(name) EXPECT_EQ(s.name, want.name) << #name
+  F(ColorR); F(ColorG); F(ColorY); F(ColorB); F(FonR); F(FonG); F(FonY); F(FonB);
+  F(ZadMax); F(ZadMin); F(ZadT); F(Kind); F(Sleep); F(ARU); F(Zat); F(Os); F(TipComp);
+  F(UrovenR); F(UrovenG); F(UrovenY); F(UrovenB);
+  F(FreqMinR); F(FreqMaxR); F(FreqMinG); F(FreqMaxG); F(FreqMinY); F(FreqMaxY); F(FreqMinB); F(FreqMaxB);
+  F(ZatF);
+#undef F
+}
+
+QStringList DirEntries() { return QDir::current().entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System); }
+
+class Activation : public PanelFixture {
+ protected:
+  // Counts the change events of the editors and the compression choice that activation loads,
+  // by control name, from the window's creation on.
+  void CountChanges() {
+    TfrmMain& w = W();
+    for (SpinEdit* e : {w.spMax, w.spMin, w.seMinR, w.seMaxR, w.seMinG, w.seMaxG, w.seMinY, w.seMaxY, w.seMinB,
+                        w.seMaxB, w.seFR, w.seFG, w.seFY, w.seFB, w.tbKind, w.tbSleep, w.tbARU, w.tbZat, w.tbZatF,
+                        w.tbOs}) {
+      const QString name = e->objectName();
+      QObject::connect(e, &SpinEdit::change, [this, name] { ++changes_[name]; });
+    }
+    QObject::connect(w.rgTipComp, &RadioGroup::click, [this] { ++changes_[QStringLiteral("rgTipComp")]; });
+  }
+
+  // The start-up look that activation leaves whatever the file held.
+  void ExpectWorkingLayout() {
+    TfrmMain& w = W();
+    EXPECT_EQ(Mode, 1);
+    EXPECT_EQ(w.StatusBar->panelText(1), QStringLiteral(" Не найдено HID устройство"));
+    EXPECT_EQ(w.StatusBar->panelText(0), QStringLiteral(" Версия ПО МК: ?"));
+    EXPECT_EQ(w.StatusBar->panelText(2), QStringLiteral(" Серийный номер: ?"));
+    EXPECT_EQ(w.lblPRD->text(), QString());
+    EXPECT_EQ(w.lblMAN->text(), QString());
+    EXPECT_FALSE(w.LED1->status());
+    // The manual sliders at 0, the timed slider at 1 with its fixed text, the levels at 1.
+    for (ColorTrackBar* t : {w.tbR, w.tbG, w.tbY, w.tbB}) {
+      EXPECT_EQ(t->position(), 0) << t->objectName().toStdString();
+      EXPECT_FALSE(t->isEnabled());
+    }
+    EXPECT_EQ(w.tbT->position(), 1);
+    EXPECT_FALSE(w.tbT->isEnabled());
+    EXPECT_EQ(w.lblT->text(), QStringLiteral("0,3 сек"));
+    for (ColorTrackBar* b : {w.bR, w.bG, w.bY, w.bB}) EXPECT_EQ(b->position(), 1) << b->objectName().toStdString();
+    EXPECT_FALSE(w.gbUroven->isEnabled());
+    EXPECT_TRUE(w.rgZad->isEnabled());
+    EXPECT_TRUE(w.cmdAvt->isDown());
+    // The logarithm base stays locked whatever the choice.
+    EXPECT_FALSE(w.gbComp->isEnabled());
+    EXPECT_FALSE(w.tbOs->isEnabled());
+    EXPECT_EQ(w.gbComp->fontColor(), clGray);
+    EXPECT_FALSE(w.TimerRender->isActive());
+  }
+
+  std::map<QString, int> changes_;
+};
+
+struct ActivationCase {
+  const char* name;
+  std::optional<std::vector<std::string>> file;  // none: no "set.dat"
+  TSettings want;
+  std::set<QString> ran;                          // controls whose change event ran
+  int itemIndex;                                  // rgTipComp after activation
+  bool defaultsWritten;                           // "set.dat" replaced, the old one kept as .bad
+};
+
+std::vector<ActivationCase> Cases() {
+  std::vector<ActivationCase> c;
+  const std::set<QString> allButTipComp = {"spMax", "spMin", "seMaxR", "seMinG", "seMaxG", "seMinY", "seMaxY",
+                                           "seMinB", "seMaxB", "seFR", "seFB", "tbKind", "tbSleep", "tbARU",
+                                           "tbZat", "tbZatF", "tbOs"};
+  c.push_back({"no file", std::nullopt, NoFile(), allButTipComp, 0, false});
+
+  c.push_back({"file of defaults", kDefaultLines, Defaults(),
+               {"spMax", "seMinR", "seMaxR", "seMinB", "seMaxB", "seFR", "seFB", "tbZat"}, 0, false});
+
+  TSettings saved{};
+  saved.ColorR = 10; saved.ColorG = 20; saved.ColorY = 30; saved.ColorB = 40;
+  saved.FonR = 50; saved.FonG = 60; saved.FonY = 70; saved.FonB = 80;
+  saved.ZadMax = 30; saved.ZadMin = 3; saved.ZadT = 7; saved.Kind = 40; saved.Sleep = 20; saved.ARU = 9;
+  saved.Zat = 500; saved.Os = 2.5f; saved.TipComp = 0;
+  saved.UrovenR = 3; saved.UrovenG = 4; saved.UrovenY = 5; saved.UrovenB = 6;
+  saved.FreqMinR = 100; saved.FreqMaxR = 600; saved.FreqMinG = 700; saved.FreqMaxG = 1700;
+  saved.FreqMinY = 1800; saved.FreqMaxY = 2900; saved.FreqMinB = 3100; saved.FreqMaxB = 9000; saved.ZatF = 700;
+  const std::set<QString> savedRan = {"spMax", "spMin", "seMinR", "seMaxR", "seMinG", "seMaxG", "seMinY", "seMaxY",
+                                      "seMinB", "seMaxB", "seFR", "seFG", "seFY", "seFB", "tbKind", "tbSleep",
+                                      "tbARU", "tbZat", "tbZatF", "tbOs"};
+  c.push_back({"a saved file", kSavedLines, saved, savedRan, 0, false});
+
+  TSettings tip1 = saved;
+  tip1.TipComp = 1;
+  std::set<QString> tipRan = savedRan;
+  tipRan.insert("rgTipComp");
+  c.push_back({"TipComp 1", With(kSavedLines, {{17, "1"}}), tip1, tipRan, 1, false});
+  c.push_back({"TipComp 7", With(kSavedLines, {{17, "7"}}), tip1, tipRan, 1, false});
+
+  // Lines 1 to 15 from the file, the rest as without a file.
+  TSettings bad16 = NoFile();
+  bad16.ColorR = 10; bad16.ColorG = 20; bad16.ColorY = 30; bad16.ColorB = 40;
+  bad16.FonR = 50; bad16.FonG = 60; bad16.FonY = 70; bad16.FonB = 80;
+  bad16.ZadMax = 30; bad16.ZadMin = 3; bad16.ZadT = 7; bad16.Kind = 40; bad16.Sleep = 20; bad16.ARU = 9;
+  bad16.Zat = 500;
+  c.push_back({"bad line 16", With(kSavedLines, {{16, "2,5x"}}), bad16,
+               {"spMax", "spMin", "seMaxR", "seMinG", "seMaxG", "seMinY", "seMaxY", "seMinB", "seMaxB", "seFR",
+                "seFG", "seFY", "seFB", "tbKind", "tbSleep", "tbARU", "tbZat", "tbZatF", "tbOs"},
+               0, true});
+  // A short file fails at its first missing line.
+  TSettings short29 = saved;
+  short29.ZatF = 1;  // never read: 0, shown as 1 and stored back
+  std::vector<std::string> lines29(kSavedLines.begin(), kSavedLines.end() - 1);
+  c.push_back({"29 lines", lines29, short29, savedRan, 0, true});
+
+  // Values outside their editors' ranges: a field is brought into range only where what the
+  // editor shows changes.
+  TSettings out = saved;
+  out.ZadMax = 255; out.ZadMin = 1;    // 0 shown as 1
+  out.Kind = 1;                        // 0 shown as 1
+  out.ARU = 50;                        // 200 shown as 50
+  out.ZatF = 1;                        // 0 shown as 1
+  out.FreqMinR = 0;                    // shown as 1, which the editor already showed: kept
+  out.FreqMaxB = 20000;                // shown as 10000, already shown: kept
+  out.FreqMinG = 10500;                // 99999 shown as 10500
+  out.Os = 10.0f;                      // 20 shown as 10.00
+  out.TipComp = 1;                     // 2 selects the last item
+  out.UrovenR = 300; out.UrovenG = -5; // levels are not loaded here
+  std::set<QString> outRan = {"spMax", "spMin", "seMaxR", "seMinG", "seMaxG", "seMinY", "seMaxY", "seMinB",
+                              "seFR", "seFG", "seFY", "seFB", "tbKind", "tbSleep", "tbARU", "tbZat", "tbZatF",
+                              "tbOs", "rgTipComp"};
+  c.push_back({"out of range",
+               With(kSavedLines, {{9, "255"}, {10, "0"}, {12, "0"}, {14, "200"}, {30, "0"}, {22, "0"},
+                                  {29, "20000"}, {24, "99999"}, {16, "20"}, {17, "2"}, {18, "300"}, {19, "-5"}}),
+               out, outRan, 1, false});
+  return c;
+}
+
+TEST_F(Activation, TableOfSettingsFiles) {
+  for (const ActivationCase& c : Cases()) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    const QByteArray text = c.file ? SettingsText(*c.file) : QByteArray();
+    if (c.file) WriteFileBytes("set.dat", text);
+    if (c.defaultsWritten) WriteFileBytes("set.dat.bad", "an older copy\r\n");
+    changes_.clear();
+    Create(false);
+    CountChanges();
+    W().show();
+    Settle();
+
+    ExpectSettings(c.want);
+    ExpectWorkingLayout();
+    EXPECT_EQ(W().rgTipComp->itemIndex(), c.itemIndex);
+    std::set<QString> ran;
+    for (auto& [name, n] : changes_) {
+      if (n > 0) ran.insert(name);
+      // rgTipComp and every editor change at most once; spMin may be set twice by the delay rule.
+      if (name != "spMin") {
+        EXPECT_LE(n, 1) << name.toStdString();
+      }
+    }
+    EXPECT_EQ(ran, c.ran);
+    EXPECT_TRUE(boxes_.texts().empty()) << "no message for a recovery";
+
+    if (!c.file) {
+      EXPECT_TRUE(DirEntries().isEmpty()) << DirEntries().join(' ').toStdString();
+    } else if (c.defaultsWritten) {
+      EXPECT_EQ(ReadFileBytes("set.dat"), SettingsText(kDefaultLines));
+      EXPECT_EQ(ReadFileBytes("set.dat.bad"), text) << "the bad file is kept, replacing an older copy";
+      EXPECT_EQ(DirEntries(), QStringList({"set.dat", "set.dat.bad"}));
+      EXPECT_FALSE(SettingsFileIsOpen());
+    } else {
+      EXPECT_EQ(ReadFileBytes("set.dat"), text) << "a good file is only read";
+      EXPECT_EQ(DirEntries(), QStringList({"set.dat"}));
+    }
+  }
+}
+
+// The defaults written at activation reach the panel at the next entry into a mode that reads.
+TEST_F(Activation, DefaultsWrittenAfterBadValueLoadOnNextRead) {
+  WriteFileBytes("set.dat", SettingsText(With(kSavedLines, {{3, "x"}})));
+  Start(false);
+  EXPECT_EQ(Settings.ColorG, 20);
+  EXPECT_EQ(Settings.ColorY, 0) << "the bad line and those after it are not read";
+  Click(W().cmdRuc);
+  ExpectSettings(Defaults());
+}
+
+// A "set.dat" that cannot be opened: its error is shown, nothing is written over it, and the
+// panel comes up as without a file.
+TEST_F(Activation, UnopenableFileShowsErrorAndWritesNothing) {
+  if (geteuid() == 0) {
+    // Root opens any regular file; a socket cannot be opened at all.
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", "set.dat");
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    close(fd);
+  } else {
+    WriteFileBytes("set.dat", SettingsText(kSavedLines));
+    ASSERT_EQ(chmod("set.dat", 0), 0);
+  }
+  const QFileInfo before("set.dat");
+  Start(false);
+  ASSERT_EQ(boxes_.texts().size(), 1u);
+  EXPECT_FALSE(boxes_.texts()[0].isEmpty());
+  EXPECT_EQ(boxes_.icons()[0], QMessageBox::Critical);
+  EXPECT_EQ(DirEntries(), QStringList({"set.dat"})) << "no defaults, no copy";
+  EXPECT_EQ(QFileInfo("set.dat").lastModified(), before.lastModified());
+  EXPECT_FALSE(SettingsFileIsOpen());
+  ExpectSettings(NoFile());
+  ExpectWorkingLayout();
+}
+
+// The file of defaults cannot be written: the error is shown and activation ends there.
+TEST_F(Activation, DefaultsThatCannotBeWrittenEndActivation) {
+  const QByteArray bad = SettingsText(With(kSavedLines, {{12, "fifty"}}));
+  WriteFileBytes("set.dat", bad);
+  ASSERT_EQ(chmod("set.dat", 0444), 0);
+  Start(false);
+  ASSERT_EQ(boxes_.texts().size(), 1u);
+  EXPECT_EQ(ReadFileBytes("set.dat"), bad) << "the bad file stays as it was";
+  EXPECT_EQ(ReadFileBytes("set.dat.bad"), bad);
+  EXPECT_FALSE(SettingsFileIsOpen());
+  // Nothing after the recovery ran: no mode, no loads, no groups reset.
+  EXPECT_EQ(Mode, 0);
+  EXPECT_EQ(W().spMax->value(), 40);
+  EXPECT_EQ(W().tbKind->value(), 50);
+  EXPECT_TRUE(W().tbR->isEnabled());
+  EXPECT_TRUE(W().gbUroven->isEnabled());
+  EXPECT_EQ(Settings.Kind, 0);
+  EXPECT_EQ(Settings.ARU, 0) << "lines after the bad one are not read";
+  EXPECT_EQ(Settings.ZadMax, 30);
+}
+
+// With the device attached, activation sends nothing that reaches it (none is linked yet); the
+// first report is the link's, in automatic mode.
+TEST_F(Activation, DeviceAttachedFirstReportIsTheLinks) {
+  WriteFileBytes("set.dat", SettingsText(kSavedLines));
+  Create(true);
+  W().show();
+  EXPECT_TRUE(Reports().empty()) << "activation ran before the first device pass";
+  Settle();
+  const auto reports = Reports();
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0][ReportModeByte], 1);
+  EXPECT_EQ(reports[0][10], 30) << "the saved maximum delay";
+  EXPECT_EQ(W().StatusBar->panelText(1), QStringLiteral(" Устройство подключено"));
+}
+
+// A device linked before activation (its first pass ran early) stays linked and gets the state
+// that activation loaded.
+TEST_F(Activation, DeviceLinkedBeforeActivationStaysLinked) {
+  WriteFileBytes("set.dat", SettingsText(kSavedLines));
+  Create(true);
+  Settle();  // the first device pass, before the window is shown
+  ASSERT_NE(W().linkedDevice(), nullptr);
+  const auto early = Reports();
+  ASSERT_EQ(early.size(), 1u);
+  EXPECT_EQ(early[0][10], 0) << "the link's report carries the zero settings of before activation";
+
+  W().show();
+  Settle();
+  EXPECT_NE(W().linkedDevice(), nullptr);
+  EXPECT_EQ(W().StatusBar->panelText(1), QStringLiteral(" Устройство подключено"));
+  EXPECT_TRUE(W().LED1->status());
+  const auto reports = Reports();
+  ASSERT_GT(reports.size(), 1u);
+  const auto& last = reports.back();
+  EXPECT_EQ(last[ReportModeByte], 1);
+  EXPECT_EQ(last[5], 50) << "FonR as loaded";
+  EXPECT_EQ(last[10], 30) << "ZadMax as loaded";
+  EXPECT_EQ(last[11], 3) << "ZadMin as loaded";
+  EXPECT_EQ(last[13], 500 >> 8);
+  EXPECT_EQ(last[14], 500 & 0xFF);
+  // The link still works: an input report reaches the panel.
+  sim_->feed(path_, {9, 8, 7, 6, 4, 2, 10, 0});
+  Settle(100);
+  EXPECT_EQ(W().StatusBar->panelText(0), QStringLiteral(" Версия ПО МК: 2.10"));
+}
+
+}  // namespace
