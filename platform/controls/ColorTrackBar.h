@@ -4,7 +4,9 @@
 
 // Horizontal colour track bar. A position outside min..max, or equal to the current one, is
 // ignored; any other is stored and posChange() is emitted before setPosition() returns.
-// A disabled bar takes no mouse input but still takes positions set by the program.
+// A disabled bar takes no mouse input but still takes positions set by the program. Clicks,
+// drags and arrow keys (after a click gives it the focus) set the position the same way.
+// The layout sets min and max before position; a range change pulls the position inside it.
 class ColorTrackBar : public QWidget {
   Q_OBJECT
   Q_PROPERTY(int min READ min WRITE setMin)

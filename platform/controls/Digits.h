@@ -2,9 +2,10 @@
 #include <QWidget>
 #include "Colors.h"
 
-// Seven-segment digit display (segments 5 wide, 10 high, no gap; navy unlit segments and
-// background; lowered inner bevel). Lit segments take a horizontal gradient from
-// gradientFrom to gradientTo. No event.
+// Seven-segment digit display of the whole-number value, right-aligned (segments 5 wide, 10
+// high, no gap; navy unlit segments and background; lowered inner bevel). Lit segments take a
+// horizontal gradient from gradientFrom at the left to gradientTo at the right. No event;
+// setting the value or a colour it already has causes no repaint.
 class Digits : public QWidget {
   Q_OBJECT
   Q_PROPERTY(double value READ value WRITE setValue)
