@@ -73,17 +73,24 @@ bool TryStrToFloat(std::string_view t, std::string_view sep, float& value) {
   long long firstNonZero = 0;
   bool seenNonZero = false;
   std::size_t intDigits = 0, fracDigits = 0;
+  std::size_t firstInt = 0;
   for (; i < t.size() && IsDigit(t[i]); ++i, ++intDigits) {
-    if (t[i] != '0' && !seenNonZero) seenNonZero = true, firstNonZero = -static_cast<long long>(intDigits);
+    if (t[i] != '0' && !seenNonZero) {
+      seenNonZero = true;
+      firstInt = intDigits;
+    }
     number += t[i];
   }
-  if (seenNonZero) firstNonZero += static_cast<long long>(intDigits) - 1;
+  if (seenNonZero) firstNonZero = static_cast<long long>(intDigits - firstInt) - 1;
   if (!sep.empty() && t.substr(i, sep.size()) == sep) {
     i += sep.size();
     number += '.';
     for (; i < t.size() && IsDigit(t[i]); ++i) {
       ++fracDigits;
-      if (t[i] != '0' && !seenNonZero) seenNonZero = true, firstNonZero = -static_cast<long long>(fracDigits);
+      if (t[i] != '0' && !seenNonZero) {
+        seenNonZero = true;
+        firstNonZero = -static_cast<long long>(fracDigits);
+      }
       number += t[i];
     }
   }

@@ -1,5 +1,6 @@
 // Saves two sets of settings in turn into "set.dat" of the directory it is given, without end,
-// until it is killed. Says "ready" once the first save is under way.
+// until it is killed. Says "ready" after a first save of the first set, so that the saves a kill
+// meets run at full pace.
 //   settings_writer <directory> <comma|point>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
   if (argc != 3 || chdir(argv[1]) != 0) return 2;
   QLocale::setDefault(std::strcmp(argv[2], "comma") == 0 ? QLocale(QLocale::Russian, QLocale::Russia) : QLocale::c());
   const TSettings sets[2] = {settings_test::WriterSettings(0), settings_test::WriterSettings(1)};
+  WriteSettingsFile(sets[0]);
   std::fputs("ready\n", stdout);
   std::fflush(stdout);
   for (unsigned i = 1;; ++i) WriteSettingsFile(sets[i % 2]);

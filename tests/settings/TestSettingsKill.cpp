@@ -16,7 +16,7 @@ using namespace settings_test;
 
 namespace {
 
-// Starts the writer in the current directory; returns once its first save is under way.
+// Starts the writer in the current directory; returns once it is saving.
 pid_t StartWriter(const std::string& dir, bool comma) {
   int out[2];
   if (pipe(out) != 0) return -1;

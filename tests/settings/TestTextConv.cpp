@@ -65,7 +65,9 @@ TEST(TextToInteger, PlatformRules) {
     std::int32_t v = -12345;
     const bool ok = TryStrToInt(c.text, v);
     EXPECT_EQ(ok, c.value.has_value()) << "'" << c.text << "'";
-    if (ok && c.value) EXPECT_EQ(v, *c.value) << "'" << c.text << "'";
+    if (ok && c.value) {
+      EXPECT_EQ(v, *c.value) << "'" << c.text << "'";
+    }
   }
   // A NUL inside the text is not a digit.
   std::int32_t v;
@@ -132,7 +134,9 @@ TEST(TextToFloat, LocaleSeparatorOnly) {
     float v = -999.0f;
     const bool ok = TryStrToFloat(c.text, c.sep, v);
     EXPECT_EQ(ok, c.value.has_value()) << "'" << c.text << "' with '" << c.sep << "'";
-    if (ok && c.value) EXPECT_EQ(v, *c.value) << "'" << c.text << "'";
+    if (ok && c.value) {
+      EXPECT_EQ(v, *c.value) << "'" << c.text << "'";
+    }
   }
 }
 
