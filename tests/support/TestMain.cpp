@@ -2,6 +2,8 @@
 // controls need one, then the tests. Qt warnings fail the tests.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QString>
 #include <QtGlobal>
 #include <cstdio>
 #include <cstdlib>
@@ -12,13 +14,22 @@
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   // Qt warns when root has no runtime directory; give the tests a private one.
+  QString ownRuntimeDir;
   if (!std::getenv("XDG_RUNTIME_DIR")) {
     char dir[] = "/tmp/velmora-test-XXXXXX";
-    if (mkdtemp(dir)) setenv("XDG_RUNTIME_DIR", dir, 1);
+    if (mkdtemp(dir)) {
+      setenv("XDG_RUNTIME_DIR", dir, 1);
+      ownRuntimeDir = QString::fromLocal8Bit(dir);
+    }
   }
   qInstallMessageHandler(velmora_test::messageHandler);
   int qtArgc = 1;
   char* qtArgv[] = {argv[0], nullptr};
-  Application app(qtArgc, qtArgv);
-  return RUN_ALL_TESTS();
+  int rc = 0;
+  {
+    Application app(qtArgc, qtArgv);
+    rc = RUN_ALL_TESTS();
+  }
+  if (!ownRuntimeDir.isEmpty()) QDir(ownRuntimeDir).removeRecursively();
+  return rc;
 }
