@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "Application.h"
+#include "FakeSoundLayer.h"
 #include "TestSupport.h"
 
 int main(int argc, char** argv) {
@@ -28,6 +29,9 @@ int main(int argc, char** argv) {
   int rc = 0;
   {
     Application app(qtArgc, qtArgv);
+    // Windows get a fake sound layer (no server, no second-start box); a test that wants the
+    // real one or a box says so.
+    velmora_test::InstallSoundDefaults();
     rc = RUN_ALL_TESTS();
   }
   if (!ownRuntimeDir.isEmpty()) QDir(ownRuntimeDir).removeRecursively();

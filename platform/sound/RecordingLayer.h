@@ -1,0 +1,50 @@
+#pragma once
+#include <fftw3.h>
+
+#include <memory>
+
+#include "CaptureBackend.h"
+#include "SampleRing.h"
+#include "SoundLayer.h"
+
+// The sound layer of the panel: a recording from a capture back-end into a ring buffer, and the
+// 4096-point spectrum of its latest samples on request (FFTW, single precision, plan made once
+// at Init).
+class RecordingLayer final : public SoundLayer {
+ public:
+  explicit RecordingLayer(std::unique_ptr<CaptureBackend> backend);
+  ~RecordingLayer() override;
+  RecordingLayer(const RecordingLayer&) = delete;
+  RecordingLayer& operator=(const RecordingLayer&) = delete;
+
+  std::uint32_t GetVersion() override;
+  bool Init(int device, std::uint32_t freq) override;
+  int ErrorGetCode() override;
+  bool RecordInit(int device) override;
+  std::uint32_t RecordStart(std::uint32_t freq, std::uint32_t chans, std::uint32_t flags) override;
+  std::int32_t ChannelGetData(std::uint32_t handle, void* buffer, std::uint32_t length) override;
+  bool Free() override;
+
+  CaptureBackend& backend() { return *backend_; }
+
+ private:
+  bool fail(int code) {
+    error_ = code;
+    return false;
+  }
+
+  std::unique_ptr<CaptureBackend> backend_;
+  int error_ = SoundOk;
+  bool started_ = false;
+  bool recordOpen_ = false;
+  std::uint32_t handle_ = 0;
+  std::uint32_t lastHandle_ = 0;
+
+  SampleRing ring_;
+  // The spectrum's working storage, all made at Init so that a request allocates nothing.
+  std::int16_t* samples_ = nullptr;
+  float* window_ = nullptr;
+  float* in_ = nullptr;
+  fftwf_complex* out_ = nullptr;
+  fftwf_plan plan_ = nullptr;
+};

@@ -1,0 +1,19 @@
+#include "SoundLayer.h"
+
+#include "PulseCapture.h"
+#include "RecordingLayer.h"
+
+namespace {
+std::unique_ptr<SoundLayer>& current() {
+  static std::unique_ptr<SoundLayer> layer;
+  return layer;
+}
+}  // namespace
+
+SoundLayer& Sound() {
+  std::unique_ptr<SoundLayer>& layer = current();
+  if (!layer) layer = std::make_unique<RecordingLayer>(std::make_unique<PulseCapture>());
+  return *layer;
+}
+
+void SetSoundLayer(std::unique_ptr<SoundLayer> layer) { current() = std::move(layer); }
