@@ -1,0 +1,177 @@
+// The automatic-mode delay editors: ordering rule, what each change sends, the group switches.
+#include <QStringList>
+#include <vector>
+
+#include "GroupsFixture.h"
+
+namespace {
+struct Pair {
+  int max, min;
+  bool operator==(const Pair&) const = default;
+};
+std::ostream& operator<<(std::ostream& os, const Pair& p) { return os << '(' << p.max << ", " << p.min << ')'; }
+
+class Delays : public GroupsTest {
+ protected:
+  void SetUp() override {
+    GroupsTest::SetUp();
+    trace.watch(form->spMax, &SpinEdit::change, form.get(), &TfrmMain::spMaxChange, "spMaxChange");
+    trace.watch(form->spMin, &SpinEdit::change, form.get(), &TfrmMain::spMinChange, "spMinChange");
+    if (withDevice()) linkDevice();
+  }
+  virtual bool withDevice() const { return true; }
+  Pair shown() const { return {int(form->spMax->value()), int(form->spMin->value())}; }
+  static Pair stored() { return {Settings.ZadMax, Settings.ZadMin}; }
+  std::vector<Pair> sentPairs() {
+    std::vector<Pair> pairs;
+    for (const ControlReport& r : takeSent()) pairs.push_back({r.ZadMax, r.ZadMin});
+    return pairs;
+  }
+  // Editors and fields both at p, as the user finds them.
+  void setUpPair(Pair p) {
+    form->spMax->setValue(p.max);
+    form->spMin->setValue(p.min);
+    Settings.ZadMax = std::uint8_t(p.max);
+    Settings.ZadMin = std::uint8_t(p.min);
+  }
+  // What activation does with the two editors.
+  void load(Pair p) {
+    Settings.ZadMax = std::uint8_t(p.max);
+    Settings.ZadMin = std::uint8_t(p.min);
+    form->spMax->setValue(Settings.ZadMax);
+    form->spMin->setValue(Settings.ZadMin);
+  }
+
+  HandlerTrace trace;
+};
+
+struct UserChange {
+  Pair before;
+  bool maximum;  // which editor the user sets
+  int to;
+  Pair after;
+  std::vector<Pair> reports;
+  const char* handlers;
+};
+
+TEST_F(Delays, UserChangesKeepMinimumBelowMaximumAndSendEachHandlerRun) {
+  const UserChange cases[] = {
+      {{40, 5}, true, 41, {41, 5}, {{41, 5}}, "spMaxChange()"},
+      {{10, 5}, true, 5, {5, 4}, {{10, 4}, {5, 4}}, "spMaxChange(spMinChange())"},
+      {{3, 2}, true, 2, {2, 1}, {{3, 1}, {2, 1}}, "spMaxChange(spMinChange())"},
+      {{40, 39}, false, 40, {41, 40}, {{41, 39}, {41, 40}}, "spMinChange(spMaxChange())"},
+      {{255, 254}, false, 255, {255, 254}, {{255, 254}}, "spMinChange()"},
+      {{100, 25}, false, 255, {255, 254}, {{100, 254}, {255, 254}, {255, 254}},
+       "spMinChange(spMaxChange(spMinChange()))"},
+  };
+  for (const UserChange& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "from " << c.before << (c.maximum ? " max := " : " min := ") << c.to);
+    setUpPair(c.before);
+    ASSERT_EQ(shown(), c.before);
+    ASSERT_EQ(stored(), c.before);
+    trace.take();
+    takeSent();
+
+    (c.maximum ? form->spMax : form->spMin)->setValue(c.to);
+
+    EXPECT_EQ(shown(), c.after);
+    EXPECT_EQ(stored(), c.after);
+    EXPECT_EQ(sentPairs(), c.reports);
+    EXPECT_EQ(trace.take().toStdString(), c.handlers);
+  }
+}
+
+struct Load {
+  Pair settings;
+  Pair after;
+  const char* handlers;
+  std::vector<Pair> reports;
+};
+
+TEST_F(Delays, ActivationLoadFromDesignValues) {
+  const Load cases[] = {
+      {{40, 5}, {40, 5}, "", {}},
+      {{39, 5}, {39, 5}, "spMaxChange()", {{39, 5}}},
+      {{0, 0}, {2, 1}, "spMaxChange(spMinChange())", {{0, 1}, {2, 1}}},
+      {{1, 1}, {2, 1}, "spMaxChange(spMinChange())", {{1, 1}, {2, 1}}},
+      {{10, 20}, {21, 20}, "spMaxChange() spMinChange(spMaxChange())", {{10, 20}, {21, 20}, {21, 20}}},
+      {{255, 255}, {255, 254}, "spMaxChange() spMinChange(spMinChange())", {{255, 255}, {255, 254}, {255, 254}}},
+  };
+  for (const Load& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "settings " << c.settings);
+    TearDown();
+    SetUp();
+    Mode = ModeAuto;
+    ASSERT_EQ(shown(), (Pair{40, 5}));
+
+    load(c.settings);
+
+    EXPECT_EQ(shown(), c.after);
+    EXPECT_EQ(stored(), c.after);
+    EXPECT_EQ(trace.take().toStdString(), c.handlers);
+    EXPECT_EQ(sentPairs(), c.reports);
+  }
+}
+
+TEST_F(Delays, EachHandlerStoresOnlyItsOwnFieldInAnyMode) {
+  // As after a mode switch re-read the file: the fields differ from what the editors show,
+  // and a minimum above the maximum goes out unchanged until spMin moves.
+  Mode = ModeOff;
+  Settings.ZadMax = 7;
+  Settings.ZadMin = 9;
+  form->spMax->setValue(41);
+  EXPECT_EQ(stored(), (Pair{41, 9}));
+  EXPECT_EQ(sentPairs(), (std::vector<Pair>{{41, 9}}));
+  form->spMin->setValue(6);
+  EXPECT_EQ(stored(), (Pair{41, 6}));
+  EXPECT_EQ(sentPairs(), (std::vector<Pair>{{41, 6}}));
+}
+
+class DelaysWithoutDevice : public Delays {
+  bool withDevice() const override { return false; }
+};
+
+TEST_F(DelaysWithoutDevice, ValuesAreStoredAndNothingGoesOut) {
+  sim->attach(SimHid::Mouse());
+  QTest::qWait(50);  // a device pass that finds nothing to link
+  ASSERT_EQ(form->linkedDevice(), nullptr);
+  form->spMin->setValue(40);
+  EXPECT_EQ(shown(), (Pair{41, 40}));
+  EXPECT_EQ(stored(), (Pair{41, 40}));
+  EXPECT_EQ(writeCount(), 0);
+}
+
+TEST_F(Delays, SwitchingTheGroupsChangesLookOnly) {
+  takeSent();
+  Settings.ZadMax = 77;
+  Settings.ZadMin = 66;
+  const Pair before = shown();
+
+  form->ZadDisable();
+  for (QWidget* w : std::initializer_list<QWidget*>{form->rgZad, form->spMax, form->spMin, form->gbZad, form->lblZad})
+    EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+  EXPECT_EQ(form->rgZad->fontColor(), clGray);
+  EXPECT_EQ(form->gbZad->fontColor(), clGray);
+  // The labels and editors have no font of their own: the groups' grey reaches them.
+  EXPECT_EQ(form->Label1->fontColor(), clGray);
+  EXPECT_EQ(form->Label2->fontColor(), clGray);
+  EXPECT_EQ(form->lblZad->fontColor(), clGray);
+  EXPECT_EQ(form->spMax->fontColor(), clGray);
+  EXPECT_EQ(form->spMin->fontColor(), clGray);
+
+  form->ZadEnable();
+  for (QWidget* w : std::initializer_list<QWidget*>{form->rgZad, form->spMax, form->spMin, form->gbZad, form->lblZad})
+    EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
+  EXPECT_EQ(form->rgZad->fontColor(), clBlack);
+  EXPECT_EQ(form->gbZad->fontColor(), clBlack);
+  EXPECT_EQ(form->Label1->fontColor(), clBlack);
+  EXPECT_EQ(form->lblZad->fontColor(), clBlack);
+  EXPECT_EQ(form->spMin->fontColor(), clBlack);
+
+  EXPECT_EQ(shown(), before);
+  EXPECT_EQ(stored(), (Pair{77, 66}));
+  EXPECT_EQ(form->lblZad->text(), QStringLiteral("0 сек"));
+  EXPECT_EQ(trace.take(), QString());
+  EXPECT_EQ(writeCount(), 0);
+}
+}  // namespace
