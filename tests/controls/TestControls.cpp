@@ -138,9 +138,15 @@ TEST(Indicators, UnchangedValuesCauseNoRepaint) {
   panel->setGeometry(20, 0, 41, 19);
   auto* digits = new Digits(&window);
   digits->setGeometry(70, 0, 49, 21);
+  auto* bar = new GradientProgressBar(&window);
+  bar->setGeometry(130, 0, 13, 177);
+  bar->setBarColorTo(clRed);
+  auto* track = new ColorTrackBar(&window);
+  track->setGeometry(150, 0, 385, 25);
+  track->setArrowColor(clBtnFace);
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-  PaintCounter ledPaints(led), panelPaints(panel), digitPaints(digits);
+  PaintCounter ledPaints(led), panelPaints(panel), digitPaints(digits), barPaints(bar), trackPaints(track);
   struct Step {
     std::function<void()> set;
     PaintCounter* counter;
@@ -156,6 +162,11 @@ TEST(Indicators, UnchangedValuesCauseNoRepaint) {
       {[&] { panel->setColor(clRed); }, &panelPaints, true, "red"},
       {[&] { digits->setValue(0); }, &digitPaints, false, "digits 0 again"},
       {[&] { digits->setValue(7); }, &digitPaints, true, "digits 7"},
+      {[&] { bar->setBarColorTo(clRed); }, &barPaints, false, "bar end colour again"},
+      {[&] { bar->setBarColorTo(clLime); }, &barPaints, true, "bar end colour"},
+      {[&] { track->setArrowColor(clBtnFace); }, &trackPaints, false, "marker colour again"},
+      {[&] { track->setPosition(track->max() + 1); }, &trackPaints, false, "position out of range"},
+      {[&] { track->setArrowColor(clRed); }, &trackPaints, true, "marker colour"},
   };
   for (const Step& s : steps) {
     s.counter->count = 0;
