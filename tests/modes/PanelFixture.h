@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -133,11 +134,18 @@ class PanelFixture : public ::testing::Test {
     } while (t.elapsed() < ms);
   }
 
-  // A real click on a mode button: press and release, so its down state changes first.
-  void Click(QWidget* button) {
-    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(button->width() / 2, button->height() / 2));
+  // A click of the left button: press and release delivered through the application object,
+  // as a user's click is, so an error that its handler lets through reaches the error message.
+  static void Click(QWidget* button) {
+    const QPointF at(button->width() / 2.0, button->height() / 2.0);
+    const QPointF global = button->mapToGlobal(at);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(button, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(button, &release);
   }
 
+  // Every report written to the colour-music device, report ID first.
   std::vector<std::vector<std::uint8_t>> Reports() const {
     if (path_.empty()) return {};
     return sim_->writesTo(path_);
