@@ -31,3 +31,9 @@ mkdir -p build-fuzz/corpus build-fuzz/findings
 build-fuzz/fuzz_settings_reader -max_total_time=45 -timeout=10 -max_len=12000 -print_final_stats=1 \
   -dict="$ROOT/tests/settings/fuzz/settings.dict" -artifact_prefix="$ROOT/build-fuzz/findings/" \
   "$ROOT/build-fuzz/corpus" "$ROOT/tests/settings/corpus"
+
+echo "== ThreadSanitizer build: the device tests (reading threads)"
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=thread >/dev/null
+cmake --build build-tsan -j"$JOBS" --target device_tests
+export TSAN_OPTIONS="suppressions=$ROOT/tests/tsan.supp:halt_on_error=1:second_deadlock_stack=1"
+(cd build-tsan && ctest -L device -j"$JOBS" --timeout 900)

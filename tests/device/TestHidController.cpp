@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QTimer>
@@ -439,4 +440,18 @@ TEST_F(HidController, DestroyedWithADeviceCheckedOutAndAReportWaiting) {
   ctl.reset();
   EXPECT_TRUE(reports.empty());
   EXPECT_EQ(sim.openHandles(ours), 0);
+}
+
+TEST(HidrawBackend, StartsHereAndListsEveryHidrawNode) {
+  // The production back-end (hidapi + udev) on this machine: its first pass ends with the one
+  // change event, and it lists exactly the hidraw nodes the kernel has (none where there is no
+  // HID support at all).
+  HidDeviceController ctl;
+  int changes = 0;
+  ctl.OnDeviceChange = [&] { ++changes; };
+  ASSERT_TRUE(waitUntil([&] { return changes == 1; }));
+  pump();
+  EXPECT_EQ(changes, 1);
+  const int nodes = int(QDir("/sys/class/hidraw").entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size());
+  EXPECT_EQ(ctl.Count(), nodes);
 }

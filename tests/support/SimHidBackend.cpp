@@ -12,7 +12,7 @@ struct SimHid::Device {
   bool attached = true;
   bool openFails = false;
   int failWrites = 0, failReads = 0;
-  int openHandles = 0, readersWaiting = 0;
+  int openHandles = 0, opens = 0, readersWaiting = 0;
   std::deque<std::vector<std::uint8_t>> input;
   std::vector<int> readTimeouts;
 };
@@ -47,7 +47,8 @@ class SimHid::Handle final : public HidHandle {
   }
 
   int write(const std::uint8_t* data, std::size_t size) override {
-    if (w_->duringWrite) w_->duringWrite(d_->path);
+    // A copy: the hook may replace itself.
+    if (const auto hook = w_->duringWrite) hook(d_->path);
     std::lock_guard lk(w_->m_);
     Write rec{d_->path, std::vector<std::uint8_t>(data, data + size), true};
     if (!d_->attached || d_->failWrites > 0) {
@@ -100,6 +101,7 @@ class SimHid::Backend final : public HidBackend {
     const auto it = w_->attached_.find(path);
     if (it == w_->attached_.end() || it->second->openFails) return nullptr;
     ++it->second->openHandles;
+    ++it->second->opens;
     return std::make_unique<Handle>(w_, it->second);
   }
 
@@ -159,13 +161,20 @@ SimHid::DeviceSpec SimHid::Mouse() {
   return s;
 }
 
+namespace {
+SimHid* installed = nullptr;
+}
+
 SimHid::SimHid() {
+  installed = this;
   HidBackend::setFactory([this] { return std::unique_ptr<HidBackend>(new Backend(this)); });
 }
 
+// Controllers made over this world must be gone by now: their back-ends point here.
 SimHid::~SimHid() {
+  if (installed != this) return;  // a newer world took over
+  installed = nullptr;
   HidBackend::setFactory(nullptr);
-  // Controllers made over this world must be gone by now: their back-ends point here.
 }
 
 std::string SimHid::attach(const DeviceSpec& spec, bool doNotify) {
@@ -264,6 +273,11 @@ std::size_t SimHid::queued(const std::string& path) const {
 int SimHid::openHandles(const std::string& path) const {
   std::lock_guard lk(m_);
   return device(path)->openHandles;
+}
+
+int SimHid::opens(const std::string& path) const {
+  std::lock_guard lk(m_);
+  return device(path)->opens;
 }
 
 std::vector<int> SimHid::readTimeouts(const std::string& path) const {

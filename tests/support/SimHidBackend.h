@@ -62,6 +62,7 @@ class SimHid {
   void clearWrites();
   std::size_t queued(const std::string& path) const;    // fed reports not read yet
   int openHandles(const std::string& path) const;       // handles open now
+  int opens(const std::string& path) const;             // handles ever opened
   std::vector<int> readTimeouts(const std::string& path) const;  // timeout of every read
   bool hasReaderWaiting(const std::string& path) const;  // a read is blocked on this device now
 
