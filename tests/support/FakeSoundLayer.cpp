@@ -37,6 +37,7 @@ std::uint32_t FakeSoundLayer::RecordStart(std::uint32_t freq, std::uint32_t chan
 }
 
 std::int32_t FakeSoundLayer::ChannelGetData(std::uint32_t handle, void* buffer, std::uint32_t length) {
+  ++fetches;
   if (handle == 0 || handle != recordHandle) {
     error_ = SoundErrorHandle;
     return -1;

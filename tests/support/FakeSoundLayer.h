@@ -25,6 +25,7 @@ class FakeSoundLayer : public SoundLayer {
 
   // Every call in order, e.g. "Init(-1,22050)", "RecordStart(22050,1,0)", "Free".
   std::vector<QString> calls;
+  int fetches = 0;  // ChannelGetData calls, not noted in calls
   bool started = false;
 
   std::uint32_t GetVersion() override;

@@ -1,0 +1,164 @@
+// Start-up and shut-down of the main window: the sound layer's version check, its start and the
+// recording, the box of a failed start, and closing with and without the device.
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+#include <cstdio>
+
+#include "HidDeviceController.h"
+#include "WindowFixture.h"
+
+using namespace velmora_test;
+
+namespace {
+
+class StartStop : public WindowFixture {};
+
+TEST_F(StartStop, StartsTheLayerAndRecordsForAnyMinorVersion) {
+  for (std::uint32_t version : {0x02040000u, 0x02041234u, 0x0204FFFFu}) {
+    SCOPED_TRACE(version);
+    sound = UseFakeSound();
+    sound->version = version;
+    sound->recordHandle = 0x5A5A;
+    ResetPanelState();
+    Start(false);
+    EXPECT_EQ(sound->calls, (std::vector<QString>{"GetVersion", "Init(-1,22050)", "RecordInit(-1)",
+                                                   "RecordStart(22050,1,0)"}));
+    EXPECT_EQ(RecordHandle, 0x5A5Au);
+    EXPECT_TRUE(ShownBoxes().empty());
+    win.reset();
+  }
+}
+
+// The layer does not start: its box, owned by the window, no icon, the code on a second line; the
+// panel then runs without sound, and closing still frees the layer. The device pass posted at
+// start-up runs inside the box's own loop.
+TEST_F(StartStop, FailedStartShowsTheCodeAndRunsWithoutSound) {
+  for (int code : {int(SoundErrorServer), int(SoundErrorAlready), -1}) {
+    SCOPED_TRACE(code);
+    sound = UseFakeSound();
+    sound->initResult = false;
+    sound->initError = code;
+    ResetPanelState();
+    sim = std::make_unique<SimHid>();
+    device = sim->attach(SimHid::ColourMusicDevice(), false);
+    std::size_t reportsDuringBox = 0;
+    SetMessageBoxHook([&](const MessageBoxCall& c) {
+      ShownBoxes().push_back({c.owner != nullptr, c.owner, c.text, c.icon});
+      Pump(50);
+      reportsDuringBox = Reports().size();
+    });
+    ShownBoxes().clear();
+    win = std::make_unique<TfrmMain>();
+
+    ASSERT_EQ(ShownBoxes().size(), 1u);
+    const ShownBox& box = ShownBoxes()[0];
+    EXPECT_EQ(box.text, QStringLiteral("Не возможна инициализация BASS!\r\n(Код ошибки: ") + QString::number(code) + ")");
+    EXPECT_EQ(box.owner, win.get());
+    EXPECT_EQ(box.icon, MessageIcon::None);
+    EXPECT_EQ(sound->calls, (std::vector<QString>{"GetVersion", "Init(-1,22050)"}));
+    EXPECT_EQ(RecordHandle, 0u);
+    ASSERT_EQ(reportsDuringBox, 1u);  // linked inside the box: automatic mode, all settings zero
+    EXPECT_EQ(Reports()[0], (std::vector<std::uint8_t>{0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0}));
+
+    win->show();
+    Pump();
+    EXPECT_TRUE(win->isVisible());
+    EXPECT_NE(win->linkedDevice(), nullptr);
+    win->close();
+    EXPECT_EQ(sound->count("Free"), 1);
+    win.reset();
+    sim.reset();
+  }
+}
+
+// Closing, by the exit button or by a close request from the system: automatic mode, exactly
+// one report with a device, its release, the layer freed; "set.dat" neither written nor touched.
+TEST_F(StartStop, ClosingWithTheDevice) {
+  for (bool byButton : {true, false}) {
+    SCOPED_TRACE(byButton ? "Выход" : "close request");
+    sound = UseFakeSound();
+    ResetPanelState();
+    sim = std::make_unique<SimHid>();
+    QFile::remove("set.dat");
+    Start(true);
+    ASSERT_NE(win->linkedDevice(), nullptr);
+    ASSERT_EQ(sim->openHandles(device), 2);  // reader and writer
+    Mode = ModeCmu;
+    Settings.ColorR = 7;
+    Settings.ZadMax = 40;
+    sim->clearWrites();
+
+    if (byButton)
+      QTest::mouseClick(win->cmdExit, Qt::LeftButton, Qt::NoModifier, win->cmdExit->rect().center());
+    else
+      win->close();
+    Pump();
+
+    EXPECT_FALSE(win->isVisible());
+    ASSERT_EQ(Reports().size(), 1u);
+    EXPECT_EQ(Reports()[0][ReportMode], 1);
+    EXPECT_EQ(Reports()[0][1], 7);
+    EXPECT_EQ(Reports()[0][10], 40);
+    EXPECT_EQ(Mode, ModeAuto);
+    EXPECT_EQ(win->linkedDevice(), nullptr);
+    EXPECT_EQ(sim->openHandles(device), 0);
+    EXPECT_EQ(sound->calls.back(), "Free");
+    EXPECT_EQ(sound->count("Free"), 1);
+    EXPECT_FALSE(QFileInfo::exists("set.dat"));
+    win.reset();
+    sim.reset();
+  }
+}
+
+TEST_F(StartStop, ClosingWithoutADeviceSendsNothing) {
+  QByteArray saved;
+  for (int i = 0; i < 30; ++i) saved += "1\r\n";
+  {
+    QFile f("set.dat");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(saved);
+  }
+  const QDateTime stamp = QFileInfo("set.dat").lastModified();
+  Start(false);
+  win->close();
+  Pump();
+  EXPECT_TRUE(sim->writes().empty());
+  EXPECT_EQ(Mode, ModeAuto);
+  EXPECT_EQ(sound->count("Free"), 1);
+  QFile f("set.dat");
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), saved);
+  EXPECT_EQ(QFileInfo("set.dat").lastModified(), stamp);
+  EXPECT_TRUE(ShownBoxes().empty());
+}
+
+// A layer of another version: the box without owner, with the error icon; then the process ends
+// with exit code 1 at once, having read nothing and freed nothing. A device attached meanwhile is
+// linked inside the box and gets one report (automatic mode, zero settings) before the end.
+TEST(StartStopVersion, WrongVersionEndsTheProcess) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (std::uint32_t version : {0x02030000u, 0x02050000u, 0x0204u, 0x12040000u}) {
+    SCOPED_TRACE(version);
+    auto child = [version] {
+      ResetPanelState();
+      FakeSoundLayer* sound = UseFakeSound();
+      sound->version = version;
+      SimHid sim;
+      const std::string device = sim.attach(SimHid::ColourMusicDevice(), false);
+      SetMessageBoxHook([&](const MessageBoxCall& c) {
+        WindowFixture::Pump(50);
+        const auto reports = sim.writesTo(device);
+        std::fprintf(stderr, "box owner=%d icon=%d reports=%zu mode=%d calls=%zu text=%s\n", c.owner != nullptr,
+                     int(c.icon), reports.size(), reports.empty() ? -1 : reports[0][ReportMode],
+                     sound->calls.size(), c.text.toUtf8().constData());
+      });
+      TfrmMain w;
+      std::fprintf(stderr, "still running\n");
+    };
+    EXPECT_EXIT(child(), ::testing::ExitedWithCode(1),
+                "box owner=0 icon=1 reports=1 mode=1 calls=1 text=Загружена некорректная версия BASS.DLL!\n");
+  }
+}
+
+}  // namespace
