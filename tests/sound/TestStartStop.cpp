@@ -1,7 +1,11 @@
 // Start-up and shut-down of the main window: the sound layer's version check, its start and the
 // recording, the box of a failed start, and closing with and without the device.
 #include <QFile>
+#include <QAbstractButton>
+#include <QApplication>
 #include <QFileInfo>
+#include <QMessageBox>
+#include <QTimer>
 #include <QTest>
 #include <cstdio>
 
@@ -159,6 +163,55 @@ TEST(StartStopVersion, WrongVersionEndsTheProcess) {
     EXPECT_EXIT(child(), ::testing::ExitedWithCode(1),
                 "box owner=0 icon=1 reports=1 mode=1 calls=1 text=Загружена некорректная версия BASS.DLL!\n");
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The real box behind the seam: OK alone, the icon asked for, no title of its own (the platform
+// shows the application's name), its owner as parent; the two lines of the start error.
+TEST(MessageBoxTest, RealBox) {
+  static QtMessageHandler previous = nullptr;
+  previous = qInstallMessageHandler([](QtMsgType t, const QMessageLogContext& ctx, const QString& msg) {
+    // The offscreen platform cannot size a dialog; that is about the platform, not the box.
+    if (msg == QLatin1String("This plugin does not support propagateSizeHints()")) return;
+    previous(t, ctx, msg);
+  });
+  SetMessageBoxHook({});
+  QWidget owner;
+  struct Seen {
+    QMessageBox::Icon icon;
+    QString title, text;
+    QWidget* parent;
+    QList<QAbstractButton*> buttons;
+    QMessageBox::StandardButton ok;
+  };
+  for (MessageIcon icon : {MessageIcon::Error, MessageIcon::None}) {
+    std::vector<Seen> seen;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        seen.push_back({box->icon(), box->windowTitle(), box->text(), box->parentWidget(), box->buttons(),
+                        box->standardButton(box->buttons().value(0))});
+        box->done(QMessageBox::Ok);
+      }
+    });
+    poll.start();
+    ShowMessageBox(icon == MessageIcon::None ? &owner : nullptr,
+                   QStringLiteral("Не возможна инициализация BASS!\r\n(Код ошибки: 1)"), icon);
+    poll.stop();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].icon, icon == MessageIcon::Error ? QMessageBox::Critical : QMessageBox::NoIcon);
+    EXPECT_EQ(seen[0].title, QString());
+    EXPECT_EQ(seen[0].text, QStringLiteral("Не возможна инициализация BASS!\r\n(Код ошибки: 1)"));
+    EXPECT_EQ(seen[0].parent, icon == MessageIcon::None ? &owner : nullptr);
+    EXPECT_EQ(seen[0].buttons.size(), 1);
+    EXPECT_EQ(seen[0].ok, QMessageBox::Ok);
+  }
+  qInstallMessageHandler(previous);
+  InstallSoundDefaults();
 }
 
 }  // namespace
