@@ -15,10 +15,11 @@ using namespace velmora_test;
 
 namespace {
 
-// Red band 250..350 Hz; the other bands well away from it; poll delay 20 ms; levels 80.
+// Red band 250..350 Hz; the other bands well away from it; poll delay 20 ms. The red level keeps
+// a loud tone's red output below 255, where the output byte would wrap.
 std::vector<std::string> ToneLines(int sleepMs = 20) {
   return {"0",  "0",  "0",  "0",  "0",   "0",   "0",    "0",    "39",   "5",
-          "1",  "50", std::to_string(sleepMs), "5", "255", "2", "0", "80", "80", "80",
+          "1",  "50", std::to_string(sleepMs), "5", "255", "2", "0", "60", "80", "80",
           "80", "250", "350", "1500", "3000", "540", "1500", "3000", "10000", "1000"};
 }
 

@@ -6,9 +6,13 @@
 #include <unistd.h>
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <malloc.h>
+#include <map>
+#include <sstream>
 #include <string>
 
 #include "../modes/PanelFixture.h"
@@ -20,12 +24,14 @@ namespace {
 struct Sample {
   double wallS;
   long rssKb;
+  long heapKb;  // allocated and not freed, all arenas
   int threads;
   double cpuS;
 };
 
 Sample Take(const QElapsedTimer& clock) {
-  Sample s{clock.elapsed() / 1000.0, 0, 0, 0};
+  const struct mallinfo2 mi = mallinfo2();
+  Sample s{clock.elapsed() / 1000.0, 0, long((mi.uordblks + mi.hblkhd) / 1024), 0, 0};
   std::ifstream status("/proc/self/status");
   std::string key;
   while (status >> key) {
@@ -36,6 +42,28 @@ Sample Take(const QElapsedTimer& clock) {
   getrusage(RUSAGE_SELF, &ru);
   s.cpuS = ru.ru_utime.tv_sec + ru.ru_stime.tv_sec + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
   return s;
+}
+
+// CPU seconds of each thread of the process, by thread id, with its name.
+std::map<int, std::pair<std::string, double>> ThreadCpu() {
+  std::map<int, std::pair<std::string, double>> out;
+  const long hz = sysconf(_SC_CLK_TCK);
+  for (const QString& tid : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    std::ifstream stat(("/proc/self/task/" + tid + "/stat").toStdString());
+    std::string line;
+    std::getline(stat, line);
+    const auto open = line.find('('), close = line.rfind(')');
+    if (open == std::string::npos || close == std::string::npos) continue;
+    std::istringstream rest(line.substr(close + 2));
+    std::string field;
+    double utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && rest >> field; ++i) {
+      if (i == 14) utime = std::stod(field);
+      if (i == 15) stime = std::stod(field);
+    }
+    out[tid.toInt()] = {line.substr(open + 1, close - open - 1), (utime + stime) / double(hz)};
+  }
+  return out;
 }
 
 class Soak : public PanelFixture {
@@ -61,15 +89,16 @@ TEST_F(Soak, ColourMusicAtOneMillisecondStaysFlat) {
   const std::string tone = "pactl load-module module-sine sink=tone frequency=300 >/dev/null";
   ASSERT_EQ(std::system(tone.c_str()), 0);
 
-  // The device reports as fast as the panel takes its reports.
+  // The device reports without a pause: one input report a millisecond, as often as a
+  // full-speed USB device can (the timer comes a little slower), never more than a few queued.
   std::uint64_t fed = 0;
   QTimer feeder;
   feeder.setInterval(1);
+  feeder.setTimerType(Qt::PreciseTimer);
   QObject::connect(&feeder, &QTimer::timeout, [&] {
-    while (sim_->queued(path_) < 2) {
-      const auto b = std::uint8_t(fed++);
-      sim_->feed(path_, {b, std::uint8_t(b + 1), std::uint8_t(b + 2), std::uint8_t(b + 3), 4, 1, 2, 0});
-    }
+    if (sim_->queued(path_) >= 4) return;
+    const auto b = std::uint8_t(fed++);
+    sim_->feed(path_, {b, std::uint8_t(b + 1), std::uint8_t(b + 2), std::uint8_t(b + 3), 4, 1, 2, 0});
   });
   feeder.start();
 
@@ -77,12 +106,12 @@ TEST_F(Soak, ColourMusicAtOneMillisecondStaysFlat) {
   clock.start();
   std::uint64_t reports = 0;
   // The simulated bus keeps every write: count and forget them now and then so it does not grow.
+  // The panel runs in a real event loop that sleeps while nothing is due, as in the program.
   auto runFor = [&](double untilS) {
     while (clock.elapsed() < untilS * 1000) {
-      QElapsedTimer slice;
-      slice.start();
-      while (slice.elapsed() < 200 && clock.elapsed() < untilS * 1000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+      QEventLoop loop;
+      QTimer::singleShot(std::min<qint64>(200, qint64(untilS * 1000) - clock.elapsed()), &loop, &QEventLoop::quit);
+      loop.exec();
       reports += sim_->writes().size();
       sim_->clearWrites();
     }
@@ -90,19 +119,23 @@ TEST_F(Soak, ColourMusicAtOneMillisecondStaysFlat) {
 
   runFor(warmup);
   const Sample start = Take(clock);
+  const std::size_t readsAtStart = sim_->readTimeouts(path_).size();
+  const auto threadsAtStart = ThreadCpu();
   const std::uint64_t reportsAtStart = reports, fedAtStart = fed;
-  std::printf("   t/s   RSS/kB  threads  CPU/%%\n");
+  std::printf("   t/s   RSS/kB  heap/kB  threads  CPU/%%\n");
   Sample prev = start;
   Sample peak = start;
   for (int t = warmup + 1; t <= seconds; ++t) {
     runFor(t);
     const Sample s = Take(clock);
-    std::printf("%6.1f %8ld %8d %6.1f\n", s.wallS, s.rssKb, s.threads,
+    std::printf("%6.1f %8ld %8ld %8d %6.1f\n", s.wallS, s.rssKb, s.heapKb, s.threads,
                 100.0 * (s.cpuS - prev.cpuS) / (s.wallS - prev.wallS));
     if (s.rssKb > peak.rssKb) peak = s;
     prev = s;
   }
   const Sample end = Take(clock);
+  const std::size_t readsAtEnd = sim_->readTimeouts(path_).size();
+  const auto threadsAtEnd = ThreadCpu();
   feeder.stop();
   (void)!std::system("pactl unload-module module-sine");
 
@@ -111,6 +144,18 @@ TEST_F(Soak, ColourMusicAtOneMillisecondStaysFlat) {
               "CPU %.1f %% of one core, %.0f reports/s, %.0f input reports fed/s\n",
               start.wallS, wall, start.rssKb, end.rssKb, peak.rssKb, start.threads, end.threads,
               100.0 * (end.cpuS - start.cpuS) / wall, (reports - reportsAtStart) / wall, (fed - fedAtStart) / wall);
+  for (const auto& [tid, t] : threadsAtEnd) {
+    const auto before = threadsAtStart.find(tid);
+    const double was = before == threadsAtStart.end() ? 0.0 : before->second.second;
+    std::printf("  thread %d (%s): %.1f %% of one core\n", tid, t.first.c_str(), 100.0 * (t.second - was) / wall);
+  }
+  // The simulated bus notes the timeout of every read (4 bytes each) for its own tests; that
+  // record is the test's, not the panel's, and is taken off the growth.
+  const long bookkeepingKb = long((readsAtEnd - readsAtStart) * sizeof(int) / 1024);
+  const long growthKb = end.rssKb - start.rssKb - bookkeepingKb;
+  const long heapGrowthKb = end.heapKb - start.heapKb - bookkeepingKb;
+  std::printf("less the simulator's read record (%ld kB): resident memory grew %ld kB, the heap in use %ld kB\n",
+              bookkeepingKb, growthKb, heapGrowthKb);
   RecordProperty("rss_start_kb", int(start.rssKb));
   RecordProperty("rss_end_kb", int(end.rssKb));
 
@@ -125,10 +170,12 @@ TEST_F(Soak, ColourMusicAtOneMillisecondStaysFlat) {
 #endif
 #if defined(__SANITIZE_ADDRESS__) || defined(VELMORA_ASAN)
   // AddressSanitizer holds freed memory in quarantine: resident memory grows by design there.
-  std::printf("AddressSanitizer build: resident memory not judged\n");
+  std::printf("AddressSanitizer build: memory not judged\n");
 #else
-  // Allocator noise only; a leak of a few dozen bytes per tick would be several MB by now.
-  EXPECT_LE(end.rssKb - start.rssKb, 1024) << "resident memory grew";
+  // Allocator noise only: pages touched as the heap settles.
+  EXPECT_LE(growthKb, 1024) << "resident memory grew";
+  // A leak of 16 bytes a tick would be 300 kB here.
+  EXPECT_LE(heapGrowthKb, 128) << "the heap in use grew";
 #endif
 }
 

@@ -95,12 +95,14 @@ check_mode cmdOff 0 0 0 0 0 0
 check_mode cmdAvt 1 0 0 0 1 0
 check_mode cmdCmu 3 0 0 1 0 1
 
-# Rows of a bar's middle column that differ from the bars' background (0x0D6B05, BGR).
+# Height of a bar as photographed: from its bottom up to the highest row of its middle column
+# that is not the bars' background (0x0D6B05, BGR). The gradient passes close to the background
+# on its way, so only the top of the painted part is looked for.
 lit_rows() {
   local shot=$1 n=$2
   convert "$shot" -crop "1x177+$((bar_x0 + 13 * (n - 1) + 6))+$bar_y" +repage -depth 8 txt:- |
-    awk -F'[()]' 'NR > 1 { split($2, c, ","); d = (c[1] - 5)^2 + (c[2] - 107)^2 + (c[3] - 13)^2; if (d > 100) lit++ }
-                  END { print lit + 0 }'
+    awk -F'[()]' 'NR > 1 && top == "" { split($2, c, ","); if (c[1] != 5 || c[2] != 107 || c[3] != 13) top = NR - 2 }
+                  END { print (top == "" ? 0 : 177 - top) }'
 }
 bar() { awk -v n="$1" '{ print $n }' <<<"$2"; }
 wait_bar() {  # wait until bar $1 stands at $2 or more
