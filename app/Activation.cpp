@@ -41,9 +41,16 @@ void TfrmMain::FormActivate() {
     writeDefaults = true;
   }
   if (writeDefaults) {
-    CloseSettingsFile();
-    KeepBadSettingsFile();
-    NewFile();  // a failed write is not caught: activation ends here
+    try {
+      CloseSettingsFile();
+      KeepBadSettingsFile();
+      NewFile();
+    } catch (const std::exception& e) {
+      // No file of defaults: activation ends here, with the error in the application's error
+      // message (shown from here, not unwound through Qt's show code).
+      Application::ShowException(e);
+      return;
+    }
   }
 
   // The link status. A device linked before activation (its first pass ran inside a

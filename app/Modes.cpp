@@ -3,6 +3,7 @@
 #include <QTimer>
 #include <initializer_list>
 
+#include "Application.h"
 #include "SettingsFileIO.h"
 #include "main.h"
 
@@ -24,11 +25,14 @@ static void switchMode(TfrmMain* f, SpeedButton* own, std::uint8_t mode, bool re
   if (reread) {
     try {
       f->ReadPar();
-    } catch (...) {
-      // A bad value leaves the file open; close it so "Сохранить" can write it, then let the
-      // error reach the application's message. No group, timer or report follows.
+    } catch (const std::exception& e) {
+      // A bad value leaves the file open; close it so "Сохранить" can write it. The click ends
+      // here: no group, timer or report. The error goes to the application's error message from
+      // here rather than by unwinding through the button's click code, which Qt does not
+      // survive cleanly (its guards there are never freed).
       if (SettingsFileIsOpen()) CloseSettingsFile();
-      throw;
+      Application::ShowException(e);
+      return;
     }
   }
   for (Group g : groups) (f->*g)();
