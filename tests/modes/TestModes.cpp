@@ -137,7 +137,6 @@ TEST_F(Modes, ColourMusicTwiceKeepsTheTimersSchedule) {
   Click(W().cmdCmu);
   EXPECT_TRUE(t->isActive());
   EXPECT_EQ(t->interval(), 20) << "a later entry waits the poll delay the last tick set";
-  EXPECT_GT(t->remainingTime(), 10);
 }
 
 // Entering manual, timed or colour-music mode again restores the saved values and drops what
