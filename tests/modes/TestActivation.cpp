@@ -292,6 +292,21 @@ TEST_F(Activation, DefaultsThatCannotBeWrittenEndActivation) {
   EXPECT_EQ(Settings.ZadMax, 30);
 }
 
+// No copy of the bad file can be kept (a directory stands in the copy's place): the defaults
+// are not written over it either, and the error is shown.
+TEST_F(Activation, BadFileIsNeverReplacedWithoutACopy) {
+  const QByteArray bad = SettingsText(With(kSavedLines, {{20, "x"}}));
+  WriteFileBytes("set.dat", bad);
+  ASSERT_TRUE(QDir().mkpath("set.dat.bad/inside"));
+  Start(false);
+  ASSERT_EQ(boxes_.texts().size(), 1u);
+  EXPECT_EQ(ReadFileBytes("set.dat"), bad);
+  EXPECT_TRUE(QFileInfo("set.dat.bad").isDir());
+  EXPECT_EQ(DirEntries(), QStringList({"set.dat", "set.dat.bad"})) << "no copy left half-way";
+  EXPECT_FALSE(SettingsFileIsOpen());
+  EXPECT_EQ(Mode, 0);
+}
+
 // With the device attached, activation sends nothing that reaches it (none is linked yet); the
 // first report is the link's, in automatic mode.
 TEST_F(Activation, DeviceAttachedFirstReportIsTheLinks) {
