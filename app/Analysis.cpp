@@ -1,6 +1,12 @@
 #include "Analysis.h"
 
 #include <cmath>
+#include <cstring>
+#include <limits>
+
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
 
 // Products, quotients, roots and logarithms are formed in 80-bit long double and rounded only
 // where a value is stored (double, float): the thresholds and limits were tuned on those roundings.
@@ -17,23 +23,44 @@ constexpr long double HzPerBin = 5.383L;
 // (only from a hand-edited file: logarithm base 1 or less, gain-control coefficient 0) gives 0.
 std::int32_t Trunc32(long double x) {
   if (!std::isfinite(x)) return 0;
-  if (std::fabs(x) < 9223372036854775808.0L)  // fits 64 bits: every value the ranges allow
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::int64_t>(x)));
+  if (std::fabs(x) < 0x1p62L) {
+    // Every value the panel's ranges allow. A cast would switch the FPU's rounding mode twice per
+    // value, the slowest step of a tick; instead, adding 1.5 * 2^63 leaves x rounded to a whole
+    // number in the significand of the sum, read off directly, then stepped toward zero.
+    static_assert(std::numeric_limits<long double>::digits == 64, "x87 80-bit extended");
+    constexpr long double Magic = 0x1.8p63L;
+    const long double sum = x + Magic;
+    std::uint64_t significand;
+    std::memcpy(&significand, &sum, sizeof significand);  // the sum is that whole number, exactly
+    std::int64_t n = static_cast<std::int64_t>(significand - 0xC000000000000000u);
+    const long double rounded = sum - Magic;
+    if (x >= 0 && rounded > x) --n;
+    if (x < 0 && rounded < x) ++n;
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(n)));
+  }
   long double low = std::fmod(std::trunc(x), 4294967296.0L);
   if (low < 0) low += 4294967296.0L;
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(low));
 }
 
-// The largest of `start` and m[from..to]. Eight running maxima instead of one: the comparisons
+// The largest of `start` and m[from..to]. Several running maxima instead of one: the comparisons
 // no longer wait on each other, and the largest value is the same whatever the order.
 float MaxOf(const float* m, int from, int to, float start) {
-  float top[8] = {start, start, start, start, start, start, start, start};
   int k = from;
-  for (; k + 8 <= to + 1; k += 8)
-    for (int j = 0; j < 8; ++j) top[j] = m[k + j] > top[j] ? m[k + j] : top[j];
-  for (; k <= to; ++k) top[0] = m[k] > top[0] ? m[k] : top[0];
-  float r = top[0];
-  for (int j = 1; j < 8; ++j) r = top[j] > r ? top[j] : r;
+  float r = start;
+#if defined(__SSE2__)
+  // maxps(a, b) is a > b ? a : b, lane by lane: the same choice as the scalar loop below.
+  __m128 a = _mm_set1_ps(start), b = a;
+  for (; k + 8 <= to + 1; k += 8) {
+    a = _mm_max_ps(_mm_loadu_ps(m + k), a);
+    b = _mm_max_ps(_mm_loadu_ps(m + k + 4), b);
+  }
+  float lanes[8];
+  _mm_storeu_ps(lanes, a);
+  _mm_storeu_ps(lanes + 4, b);
+  for (const float v : lanes) r = v > r ? v : r;
+#endif
+  for (; k <= to; ++k) r = m[k] > r ? m[k] : r;
   return r;
 }
 

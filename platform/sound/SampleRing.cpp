@@ -3,31 +3,37 @@
 #include <algorithm>
 #include <cstring>
 
-void SampleRing::write(const std::int16_t* samples, std::size_t count) {
-  std::uint64_t head = head_.load(std::memory_order_relaxed);
-  if (count > Capacity) {  // only the newest fit
-    samples += count - Capacity;
-    head += count - Capacity;
-    count = Capacity;
+template <class Source>
+void SampleRing::put(Source sample, std::size_t count) {
+  const std::uint64_t head = head_.load(std::memory_order_relaxed);
+  const std::uint64_t end = head + count;
+  // Only the newest fit.
+  std::size_t i = count > Capacity ? count - Capacity : 0;
+  std::uint64_t pos = head + i;
+  reserved_.store(end, std::memory_order_relaxed);
+  std::atomic_thread_fence(std::memory_order_release);
+  while (pos < end) {
+    std::atomic<std::uint64_t>& word = words_[(pos / PerWord) & WordMask];
+    std::int16_t four[PerWord];
+    std::size_t lane = pos % PerWord;
+    if (lane != 0 || end - pos < PerWord) {  // part of a word: keep the other samples in it
+      const std::uint64_t old = word.load(std::memory_order_relaxed);
+      std::memcpy(four, &old, sizeof old);
+    }
+    for (; lane < PerWord && pos < end; ++lane, ++pos, ++i) four[lane] = sample(i);
+    std::uint64_t w;
+    std::memcpy(&w, four, sizeof w);
+    word.store(w, std::memory_order_relaxed);
   }
-  const std::size_t at = head & Mask;
-  const std::size_t first = std::min(count, Capacity - at);
-  std::memcpy(buf_ + at, samples, first * sizeof *samples);
-  std::memcpy(buf_, samples + first, (count - first) * sizeof *samples);
-  head_.store(head + count, std::memory_order_release);
+  head_.store(end, std::memory_order_release);
+}
+
+void SampleRing::write(const std::int16_t* samples, std::size_t count) {
+  put([samples](std::size_t i) { return samples[i]; }, count);
 }
 
 void SampleRing::writeSilence(std::size_t count) {
-  std::uint64_t head = head_.load(std::memory_order_relaxed);
-  if (count > Capacity) {
-    head += count - Capacity;
-    count = Capacity;
-  }
-  const std::size_t at = head & Mask;
-  const std::size_t first = std::min(count, Capacity - at);
-  std::memset(buf_ + at, 0, first * sizeof *buf_);
-  std::memset(buf_, 0, (count - first) * sizeof *buf_);
-  head_.store(head + count, std::memory_order_release);
+  put([](std::size_t) { return std::int16_t{0}; }, count);
 }
 
 std::size_t SampleRing::copyLatest(std::int16_t* out, std::size_t count) const {
@@ -37,12 +43,36 @@ std::size_t SampleRing::copyLatest(std::int16_t* out, std::size_t count) const {
     const std::size_t missing = count - have;
     std::memset(out, 0, missing * sizeof *out);
     const std::uint64_t from = head - have;
-    const std::size_t at = from & Mask;
-    const std::size_t first = std::min(have, Capacity - at);
-    std::memcpy(out + missing, buf_ + at, first * sizeof *out);
-    std::memcpy(out + missing + first, buf_, (have - first) * sizeof *out);
-    // The producer writes over the oldest slots; the copy holds only if it did not get round to ours.
+    std::int16_t* dst = out + missing;
+    std::uint64_t pos = from;
+    auto single = [this](std::uint64_t p) {  // one sample of a word
+      const std::uint64_t w = words_[(p / PerWord) & WordMask].load(std::memory_order_relaxed);
+      std::int16_t four[PerWord];
+      std::memcpy(four, &w, sizeof w);
+      return four[p % PerWord];
+    };
+    for (; pos < head && pos % PerWord != 0; ++pos) *dst++ = single(pos);
+    const std::uint64_t whole = head & ~std::uint64_t{PerWord - 1};
+    while (pos < whole) {
+      // Whole words up to the end of the ring or of the copy, whichever comes first.
+      const std::size_t first = (pos / PerWord) & WordMask;
+      const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>((whole - pos) / PerWord, Words - first));
+      const std::atomic<std::uint64_t>* src = words_ + first;
+      for (std::size_t k = 0; k < n; ++k) {
+        const std::uint64_t w = src[k].load(std::memory_order_relaxed);
+        std::memcpy(dst + k * PerWord, &w, sizeof w);
+      }
+      dst += n * PerWord;
+      pos += n * PerWord;
+    }
+    for (; pos < head; ++pos) *dst++ = single(pos);
+    // The copy holds if the producer has not started on any slot of it since.
     std::atomic_thread_fence(std::memory_order_acquire);
-    if (head_.load(std::memory_order_relaxed) - from <= Capacity) return have;
+    if (reserved_.load(std::memory_order_relaxed) - from <= Capacity) return have;
   }
+}
+
+void SampleRing::reset() {
+  head_.store(0, std::memory_order_relaxed);
+  reserved_.store(0, std::memory_order_release);
 }

@@ -7,10 +7,11 @@
 // (the one consumer). The producer never waits: it overwrites the oldest samples. The consumer
 // only ever wants the latest few thousand, which the producer cannot reach within one copy: it
 // would have to deliver three quarters of a second of sound in the meantime. A copy that was
-// overtaken all the same is detected and taken again.
+// overtaken all the same is detected and taken again (a sequence lock: the producer announces
+// how far it is about to write before it writes).
 class SampleRing {
  public:
-  static constexpr std::size_t Capacity = 16384;  // power of two, well above one FFT's 4096
+  static constexpr std::size_t Capacity = 16384;  // samples; power of two, well above one FFT's 4096
 
   // Producer side.
   void write(const std::int16_t* samples, std::size_t count);
@@ -24,10 +25,19 @@ class SampleRing {
   std::uint64_t written() const { return head_.load(std::memory_order_acquire); }
 
   // Only while no producer runs.
-  void reset() { head_.store(0, std::memory_order_release); }
+  void reset();
 
  private:
-  static constexpr std::size_t Mask = Capacity - 1;
-  std::int16_t buf_[Capacity] = {};
-  std::atomic<std::uint64_t> head_{0};
+  // Samples travel four to a word, each word an atomic, so that reading a word the producer is
+  // writing is no data race, and copying stays a word at a time.
+  static constexpr std::size_t PerWord = 4;
+  static constexpr std::size_t Words = Capacity / PerWord;
+  static constexpr std::size_t WordMask = Words - 1;
+
+  template <class Source>
+  void put(Source source, std::size_t count);
+
+  std::atomic<std::uint64_t> words_[Words];  // zero from the start (C++20)
+  std::atomic<std::uint64_t> head_{0};      // samples written
+  std::atomic<std::uint64_t> reserved_{0};  // samples written or being written
 };

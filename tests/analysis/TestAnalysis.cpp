@@ -2,6 +2,7 @@
 // and channel integers they must give.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <map>
 #include <string>
@@ -225,6 +226,13 @@ TEST(BandBin, IsTheLargestBinBelowTheEdge) {
   const std::map<int, int> examples = {{1, 0},     {5, 0},      {6, 1},      {540, 100},   {1500, 278},
                                        {3000, 557}, {5383, 999}, {5384, 1000}, {10000, 1857}, {10500, 1950}};
   for (auto [e, n] : examples) EXPECT_EQ(BandBin(e), n) << e << " Hz";
+  // Hand-edited edges: toward zero below 0 too, and only the low 32 bits of a huge bin.
+  EXPECT_EQ(BandBin(-10), -1);
+  EXPECT_EQ(BandBin(-5383), -999);
+  EXPECT_EQ(BandBin(5.383L * 0x1p31L), INT32_MIN);
+  EXPECT_EQ(BandBin(5.383L * (0x1p40L + 0x1p20L)), 1 << 20);
+  EXPECT_EQ(BandBin(5.383L * (0x1p70L + 0x1p21L)), 1 << 21);
+  EXPECT_EQ(BandBin(-5.383L * (0x1p70L + 0x1p21L)), -(1 << 21));
   for (long long e = 1; e <= 11100; ++e) {
     long long n = 0;
     while (5383 * (n + 1) < 1000 * e) ++n;

@@ -255,11 +255,11 @@ TEST(SampleRingTest, CopiesStayWholeWhileTheProducerRuns) {
   auto ring = std::make_unique<SampleRing>();
   std::atomic<bool> stop{false};
   std::thread producer([&] {
-    std::int16_t chunk[220];
+    std::int16_t chunk[221];  // not a multiple of four: copies start and end inside words
     std::uint16_t next = 0;
     while (!stop.load(std::memory_order_relaxed)) {
       for (std::int16_t& s : chunk) s = static_cast<std::int16_t>(next++);
-      ring->write(chunk, 220);
+      ring->write(chunk, 221);
     }
   });
   while (ring->written() < 4096) std::this_thread::yield();
