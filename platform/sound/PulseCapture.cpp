@@ -164,7 +164,11 @@ void PulseCapture::onContextState(pa_context* c, void* self) {
 
 void PulseCapture::onServerInfo(pa_context*, const pa_server_info* info, void* self) {
   auto* p = static_cast<PulseCapture*>(self);
-  const bool source = info && info->default_source_name && *info->default_source_name;
+  if (!info) {
+    p->settle(SoundErrorServer);
+    return;
+  }
+  const bool source = info->default_source_name && *info->default_source_name;
   p->settle(source ? SoundOk : SoundErrorNoDevice);
 }
 

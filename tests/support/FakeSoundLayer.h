@@ -1,9 +1,6 @@
 #pragma once
 #include <QString>
 #include <cstdint>
-#include <cstring>
-#include <deque>
-#include <memory>
 #include <vector>
 
 #include "CaptureBackend.h"
