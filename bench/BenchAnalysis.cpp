@@ -72,7 +72,9 @@ BENCHMARK(BM_BareFFT4096);
 
 // Copy from the ring, window, FFT, magnitudes; AnalyseSpectrum; the report's bytes.
 void BM_AnalysisTick(benchmark::State& state) {
-  RecordingLayer layer(std::make_unique<FixedCapture>());
+  // On the heap, as the panel's layer is.
+  auto owned = std::make_unique<RecordingLayer>(std::make_unique<FixedCapture>());
+  RecordingLayer& layer = *owned;
   layer.Init(-1, 22050);
   layer.RecordInit(-1);
   const std::uint32_t handle = layer.RecordStart(22050, 1, 0);
