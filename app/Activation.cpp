@@ -55,14 +55,7 @@ void TfrmMain::FormActivate() {
 
   // The link status. A device linked before activation (its first pass ran inside a
   // start-up message box, or inside the box above) keeps its link and the status it showed.
-  if (!Device) {
-    StatusBar->setPanelText(1, QStringLiteral(" Не найдено HID устройство"));
-    lblPRD->setText(QString());
-    lblMAN->setText(QString());
-    LED1->setStatus(false);
-    StatusBar->setPanelText(0, QStringLiteral(" Версия ПО МК: ?"));
-    StatusBar->setPanelText(2, QStringLiteral(" Серийный номер: ?"));
-  }
+  if (!Device) ShowNoDeviceStatus();
 
   // Automatic mode; cmdAvt is already down from the layout. Set before any load, since the
   // change handlers decide by it what to store.
@@ -78,34 +71,7 @@ void TfrmMain::FormActivate() {
   spMax->setValue(Settings.ZadMax);
   spMin->setValue(Settings.ZadMin);
 
-  seMinR->setValue(double(Settings.FreqMinR));
-  seMaxR->setValue(double(Settings.FreqMaxR));
-  PolosaRmin();
-  PolosaRmax();
-  seMinG->setValue(double(Settings.FreqMinG));
-  seMaxG->setValue(double(Settings.FreqMaxG));
-  PolosaGmin();
-  PolosaGmax();
-  seMinY->setValue(double(Settings.FreqMinY));
-  seMaxY->setValue(double(Settings.FreqMaxY));
-  PolosaYmin();
-  PolosaYmax();
-  seMinB->setValue(double(Settings.FreqMinB));
-  seMaxB->setValue(double(Settings.FreqMaxB));
-  PolosaBmin();
-  PolosaBmax();
-
-  seFR->setValue(Settings.FonR);
-  seFG->setValue(Settings.FonG);
-  seFY->setValue(Settings.FonY);
-  seFB->setValue(Settings.FonB);
-
-  tbKind->setValue(Settings.Kind);
-  tbSleep->setValue(Settings.Sleep);
-  tbARU->setValue(Settings.ARU);
-  tbZat->setValue(Settings.Zat);
-  tbZatF->setValue(Settings.ZatF);
-  tbOs->setValue(Settings.Os);
+  LoadBandAndParameterEditors();
 
   rgTipComp->setItemIndex(Settings.TipComp);  // above 1 selects the last item
 

@@ -43,34 +43,7 @@ void TfrmMain::TrackCMUEnable() {
   bY->setPosition(Settings.UrovenY);
   bB->setPosition(Settings.UrovenB);
 
-  // The explicit placements place each marker even when neither editor changed.
-  seMinR->setValue(static_cast<double>(Settings.FreqMinR));
-  seMaxR->setValue(static_cast<double>(Settings.FreqMaxR));
-  PolosaRmin();
-  PolosaRmax();
-  seMinG->setValue(static_cast<double>(Settings.FreqMinG));
-  seMaxG->setValue(static_cast<double>(Settings.FreqMaxG));
-  PolosaGmin();
-  PolosaGmax();
-  seMinY->setValue(static_cast<double>(Settings.FreqMinY));
-  seMaxY->setValue(static_cast<double>(Settings.FreqMaxY));
-  PolosaYmin();
-  PolosaYmax();
-  seMinB->setValue(static_cast<double>(Settings.FreqMinB));
-  seMaxB->setValue(static_cast<double>(Settings.FreqMaxB));
-  PolosaBmin();
-  PolosaBmax();
-
-  seFR->setValue(Settings.FonR);
-  seFG->setValue(Settings.FonG);
-  seFY->setValue(Settings.FonY);
-  seFB->setValue(Settings.FonB);
-  tbKind->setValue(Settings.Kind);
-  tbSleep->setValue(Settings.Sleep);
-  tbARU->setValue(Settings.ARU);
-  tbZat->setValue(Settings.Zat);
-  tbZatF->setValue(Settings.ZatF);
-  tbOs->setValue(Settings.Os);
+  LoadBandAndParameterEditors();
 
   // Any stored kind above 1 selects the last item, "Логарифм".
   rgTipComp->setItemIndex(Settings.TipComp);
@@ -108,4 +81,37 @@ void TfrmMain::TrackCMUDisable() {
     e->setEnabled(false);
     e->setColor(clBtnFace);
   }
+}
+
+// Loads the band edges (each pair, then both marker placements), the background colour and the
+// parameters, in this order; each load that changes what an editor shows runs its handler.
+void TfrmMain::LoadBandAndParameterEditors() {
+  // The explicit placements place each marker even when neither editor changed.
+  seMinR->setValue(static_cast<double>(Settings.FreqMinR));
+  seMaxR->setValue(static_cast<double>(Settings.FreqMaxR));
+  PolosaRmin();
+  PolosaRmax();
+  seMinG->setValue(static_cast<double>(Settings.FreqMinG));
+  seMaxG->setValue(static_cast<double>(Settings.FreqMaxG));
+  PolosaGmin();
+  PolosaGmax();
+  seMinY->setValue(static_cast<double>(Settings.FreqMinY));
+  seMaxY->setValue(static_cast<double>(Settings.FreqMaxY));
+  PolosaYmin();
+  PolosaYmax();
+  seMinB->setValue(static_cast<double>(Settings.FreqMinB));
+  seMaxB->setValue(static_cast<double>(Settings.FreqMaxB));
+  PolosaBmin();
+  PolosaBmax();
+
+  seFR->setValue(Settings.FonR);
+  seFG->setValue(Settings.FonG);
+  seFY->setValue(Settings.FonY);
+  seFB->setValue(Settings.FonB);
+  tbKind->setValue(Settings.Kind);
+  tbSleep->setValue(Settings.Sleep);
+  tbARU->setValue(Settings.ARU);
+  tbZat->setValue(Settings.Zat);
+  tbZatF->setValue(Settings.ZatF);
+  tbOs->setValue(Settings.Os);
 }

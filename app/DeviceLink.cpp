@@ -10,14 +10,18 @@ constexpr std::uint16_t kVendorId = 0xFAFA;
 constexpr std::uint16_t kProductId = 0x0003;
 }  // namespace
 
-// A device pass of HidCtl ended with a change (and always after the first pass).
-void TfrmMain::HidCtlDeviceChange() {
+void TfrmMain::ShowNoDeviceStatus() {
   StatusBar->setPanelText(1, QStringLiteral(" Не найдено HID устройство"));
   lblPRD->setText(QString());
   lblMAN->setText(QString());
   LED1->setStatus(false);
   StatusBar->setPanelText(0, QStringLiteral(" Версия ПО МК: ?"));
   StatusBar->setPanelText(2, QStringLiteral(" Серийный номер: ?"));
+}
+
+// A device pass of HidCtl ended with a change (and always after the first pass).
+void TfrmMain::HidCtlDeviceChange() {
+  ShowNoDeviceStatus();
   HidCtl->Enumerate();
 }
 

@@ -82,6 +82,10 @@ class TfrmMain : public QWidget, public Ui::TfrmMain {
 
  private:
   void ShowBassError(const QString& text);
+  // The status display with no device linked.
+  void ShowNoDeviceStatus();
+  // The band-edge, background-colour and parameter editors from Settings, with the markers.
+  void LoadBandAndParameterEditors();
 
   HidDevice* Device = nullptr;
   bool activated_ = false;

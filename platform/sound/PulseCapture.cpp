@@ -82,8 +82,8 @@ void PulseCapture::connect() {
 }
 
 void PulseCapture::makeStream() {
-  const pa_sample_spec spec{PA_SAMPLE_S16NE, rate_, 1};
-  stream_ = pa_stream_new(ctx_, "Velmora recording", &spec, nullptr);
+  const pa_sample_spec format{PA_SAMPLE_S16NE, rate_, 1};
+  stream_ = pa_stream_new(ctx_, "Velmora recording", &format, nullptr);
   if (!stream_) {
     lost();
     return;
@@ -95,7 +95,7 @@ void PulseCapture::makeStream() {
   attr.tlength = static_cast<std::uint32_t>(-1);
   attr.prebuf = static_cast<std::uint32_t>(-1);
   attr.minreq = static_cast<std::uint32_t>(-1);
-  attr.fragsize = static_cast<std::uint32_t>(pa_usec_to_bytes(FragmentTime, &spec));
+  attr.fragsize = static_cast<std::uint32_t>(pa_usec_to_bytes(FragmentTime, &format));
   // No device name: the server's default source, followed when the user changes it.
   if (pa_stream_connect_record(stream_, nullptr, &attr, PA_STREAM_ADJUST_LATENCY) < 0) lost();
 }

@@ -532,7 +532,7 @@ TEST_F(DeviceLink, SendUsbWritesTheDeclaredLength) {
 TEST_F(DeviceLink, DeviceStringsShownAsTheyCame) {
   struct Case {
     const char* what;
-    SimHid::DeviceSpec spec;
+    SimHid::DeviceSpec desc;
     QString serial, product, vendor;
   };
   SimHid::DeviceSpec mute = SimHid::ColourMusicDevice();
@@ -551,7 +551,7 @@ TEST_F(DeviceLink, DeviceStringsShownAsTheyCame) {
     win.reset();
     sim.reset();
     sim = std::make_unique<SimHid>();
-    ours = sim->attach(c.spec, false);
+    ours = sim->attach(c.desc, false);
     Start();
     EXPECT_EQ(Panel(1), kLinked);
     EXPECT_EQ(Panel(2), QStringLiteral(" Серийный номер: ") + c.serial);

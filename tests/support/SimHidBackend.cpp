@@ -8,7 +8,7 @@
 struct SimHid::Device {
   std::string path;
   std::uint64_t instance = 0;
-  DeviceSpec spec;
+  DeviceSpec desc;
   bool attached = true;
   bool openFails = false;
   int failWrites = 0, failReads = 0;
@@ -84,12 +84,12 @@ class SimHid::Backend final : public HidBackend {
       HidDeviceInfo i;
       i.path = path;
       i.instance = d->instance;
-      i.vendorId = d->spec.vendorId;
-      i.productId = d->spec.productId;
-      if (d->spec.stringsReadable) {
-        i.serial = d->spec.serial;
-        i.product = d->spec.product;
-        i.manufacturer = d->spec.manufacturer;
+      i.vendorId = d->desc.vendorId;
+      i.productId = d->desc.productId;
+      if (d->desc.stringsReadable) {
+        i.serial = d->desc.serial;
+        i.product = d->desc.product;
+        i.manufacturer = d->desc.manufacturer;
       }
       out.push_back(std::move(i));
     }
@@ -108,7 +108,7 @@ class SimHid::Backend final : public HidBackend {
   std::vector<std::uint8_t> reportDescriptor(const std::string& path) override {
     std::lock_guard lk(w_->m_);
     const auto it = w_->attached_.find(path);
-    return it == w_->attached_.end() ? std::vector<std::uint8_t>{} : it->second->spec.descriptor;
+    return it == w_->attached_.end() ? std::vector<std::uint8_t>{} : it->second->desc.descriptor;
   }
 
   void setChangeCallback(std::function<void()> cb) override { callback = std::move(cb); }
@@ -177,7 +177,7 @@ SimHid::~SimHid() {
   HidBackend::setFactory(nullptr);
 }
 
-std::string SimHid::attach(const DeviceSpec& spec, bool doNotify) {
+std::string SimHid::attach(const DeviceSpec& desc, bool doNotify) {
   std::string path;
   {
     std::lock_guard lk(m_);
@@ -188,7 +188,7 @@ std::string SimHid::attach(const DeviceSpec& spec, bool doNotify) {
     auto d = std::make_shared<Device>();
     d->path = path;
     d->instance = nextInstance_++;
-    d->spec = spec;
+    d->desc = desc;
     attached_[path] = d;
     byPath_[path] = d;
   }

@@ -44,7 +44,7 @@ class SimHid {
 
   // Attaches a device and returns its path; a detached device's path is given out again, as the
   // kernel does with /dev/hidrawN. notify: send a device-change notice.
-  std::string attach(const DeviceSpec& spec, bool notify = true);
+  std::string attach(const DeviceSpec& desc, bool notify = true);
   void detach(const std::string& path, bool notify = true);
   // A device-change notice to every live back-end.
   void notify();
