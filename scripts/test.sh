@@ -11,17 +11,17 @@ JOBS=$(nproc)
 export CTEST_OUTPUT_ON_FAILURE=1
 
 echo "== normal build"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_BUILD_TESTS=ON >/dev/null
 cmake --build build -j"$JOBS"
-(cd build && ctest -j"$JOBS" --timeout 600)
+(cd build && ctest -j"$JOBS" --timeout 600 --no-tests=error)
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=address >/dev/null
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=address -DVELMORA_BUILD_TESTS=ON >/dev/null
 cmake --build build-asan -j"$JOBS"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export LSAN_OPTIONS="suppressions=$ROOT/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-(cd build-asan && ctest -j"$JOBS" --timeout 900)
+(cd build-asan && ctest -j"$JOBS" --timeout 900 --no-tests=error)
 
 echo "== settings-file reader under libFuzzer + AddressSanitizer (45 s)"
 cmake -S tests/settings/fuzz -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ >/dev/null
@@ -36,4 +36,4 @@ echo "== ThreadSanitizer build: the device tests (reading threads)"
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=thread >/dev/null
 cmake --build build-tsan -j"$JOBS" --target device_tests
 export TSAN_OPTIONS="suppressions=$ROOT/tests/tsan.supp:halt_on_error=1:second_deadlock_stack=1"
-(cd build-tsan && ctest -L device -j"$JOBS" --timeout 900)
+(cd build-tsan && ctest -L device -j"$JOBS" --timeout 900 --no-tests=error)
