@@ -1,8 +1,6 @@
 #include "RecordingLayer.h"
 
 #include <cmath>
-#include <cstring>
-#include <numbers>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -28,21 +26,14 @@ bool RecordingLayer::Init(int device, std::uint32_t freq) {
   if (device != -1) return fail(SoundErrorDevice);
   if (freq == 0) return fail(SoundErrorParam);
 
-  samples_ = static_cast<std::int16_t*>(fftwf_malloc(sizeof(std::int16_t) * SoundFftSize));
-  window_ = static_cast<float*>(fftwf_malloc(sizeof(float) * SoundFftSize));
   in_ = fftwf_alloc_real(SoundFftSize);
   out_ = fftwf_alloc_complex(SoundFftBins + 1);
-  if (samples_ && window_ && in_ && out_)
+  if (in_ && out_)
     plan_ = fftwf_plan_dft_r2c_1d(SoundFftSize, in_, out_, FFTW_ESTIMATE);
   if (!plan_) {
     started_ = true;
     Free();
     return fail(SoundErrorMemory);
-  }
-  // Periodic Hann window, with the 16-bit full scale folded in (1/32768 is exact in binary).
-  for (int i = 0; i < SoundFftSize; ++i) {
-    const double w = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * i / SoundFftSize);
-    window_[i] = static_cast<float>(w / 32768.0);
   }
   started_ = true;
   error_ = SoundOk;
@@ -97,49 +88,50 @@ std::int32_t RecordingLayer::ChannelGetData(std::uint32_t handle, void* buffer, 
     fail(SoundErrorRequest);
     return -1;
   }
-  ring_.copyLatest(samples_, SoundFftSize);
-  {
-    const std::int16_t* __restrict s = samples_;
-    const float* __restrict w = window_;
-    float* __restrict in = in_;
-#if defined(__SSE2__)
-    // Eight samples at a time; the compiler leaves this loop scalar.
-    for (int i = 0; i < SoundFftSize; i += 8) {
-      const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(s + i));
-      const __m128i lo = _mm_srai_epi32(_mm_unpacklo_epi16(v, v), 16);  // sign-extended
-      const __m128i hi = _mm_srai_epi32(_mm_unpackhi_epi16(v, v), 16);
-      _mm_store_ps(in + i, _mm_mul_ps(_mm_cvtepi32_ps(lo), _mm_load_ps(w + i)));
-      _mm_store_ps(in + i + 4, _mm_mul_ps(_mm_cvtepi32_ps(hi), _mm_load_ps(w + i + 4)));
-    }
-#else
-    for (int i = 0; i < SoundFftSize; ++i) in[i] = static_cast<float>(s[i]) * w[i];
-#endif
-  }
+  // The samples go into the FFT as they are (-32768..32767); the full scale is folded into the
+  // magnitudes' scale below.
+  ring_.copyLatest(in_, SoundFftSize);
   fftwf_execute(plan_);
-  // |X[k]| / (N/2): the scale on which a bin-centred full-scale sine reads 0.5 through the
-  // window's coherent gain of one half.
-  constexpr float Scale = 1.0f / SoundFftBins;
-  const float* __restrict x = &out_[0][0];
+  // The periodic Hann window applied to the spectrum: 0.5 - 0.5 cos(2 pi i / N) turns each bin into
+  // X[k]/2 - (X[k-1] + X[k+1])/4, with X[-1] = conj(X[1]) for a real input. Here Y = 2 X[k] -
+  // (X[k-1] + X[k+1]) = 4 times that; the magnitude |X_w| / (N/2) over the 16-bit full scale is then
+  // |Y| / (4 * 2048 * 32768) = |Y| / 2^28, a power of two, so the scaling rounds nothing. A
+  // bin-centred full-scale sine reads 0.5 through the window's coherent gain of one half.
+  static_assert(SoundFftSize == 4096 && SoundFftBins == 2048);
+  constexpr float Scale = 1.0f / 268435456.0f;  // 2^-28
+  const float* __restrict x = &out_[0][0];  // X[0..2048], re and im interleaved
   float* __restrict m = static_cast<float*>(buffer);
-  int k = 0;
+  auto bin = [x](int k) {
+    const float re = 2.0f * x[2 * k] - (x[2 * k - 2] + x[2 * k + 2]);
+    const float im = 2.0f * x[2 * k + 1] - (x[2 * k - 1] + x[2 * k + 3]);
+    return std::sqrt(re * re + im * im) * Scale;
+  };
+  {  // bin 0: its left neighbour is conj(X[1])
+    const float re = 2.0f * x[0] - (x[2] + x[2]);
+    const float im = 2.0f * x[1] - (x[3] - x[3]);
+    m[0] = std::sqrt(re * re + im * im) * Scale;
+  }
+  int k = 1;
 #if defined(__SSE2__)
   // Four bins at a time. The library sqrtf would be called for errno's sake, one bin at a time;
   // sqrtps rounds the same.
   const __m128 scale = _mm_set1_ps(Scale);
   for (; k + 4 <= SoundFftBins; k += 4) {
-    const __m128 a = _mm_load_ps(x + 2 * k);      // re0 im0 re1 im1
-    const __m128 b = _mm_load_ps(x + 2 * k + 4);  // re2 im2 re3 im3
+    const float* p = x + 2 * k;
+    const __m128 before = _mm_loadu_ps(p - 2);  // X[k-1] X[k]
+    const __m128 lo = _mm_loadu_ps(p);          // X[k]   X[k+1]
+    const __m128 mid = _mm_loadu_ps(p + 2);     // X[k+1] X[k+2]
+    const __m128 hi = _mm_loadu_ps(p + 4);      // X[k+2] X[k+3]
+    const __m128 after = _mm_loadu_ps(p + 6);   // X[k+3] X[k+4]
+    const __m128 a = _mm_sub_ps(_mm_add_ps(lo, lo), _mm_add_ps(before, mid));  // Y[k]   Y[k+1]
+    const __m128 b = _mm_sub_ps(_mm_add_ps(hi, hi), _mm_add_ps(mid, after));   // Y[k+2] Y[k+3]
     const __m128 re = _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
     const __m128 im = _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1));
     const __m128 power = _mm_add_ps(_mm_mul_ps(re, re), _mm_mul_ps(im, im));
     _mm_storeu_ps(m + k, _mm_mul_ps(_mm_sqrt_ps(power), scale));
   }
-#else
-  for (; k < SoundFftBins; ++k) {
-    const float re = x[2 * k], im = x[2 * k + 1];
-    m[k] = std::sqrt(re * re + im * im) * Scale;
-  }
 #endif
+  for (; k < SoundFftBins; ++k) m[k] = bin(k);
   error_ = SoundOk;
   return static_cast<std::int32_t>(SoundFftBins * sizeof(float));
 }
@@ -151,12 +143,8 @@ bool RecordingLayer::Free() {
   handle_ = 0;
   if (plan_) fftwf_destroy_plan(plan_);
   plan_ = nullptr;
-  fftwf_free(samples_);
-  fftwf_free(window_);
   fftwf_free(in_);
   fftwf_free(out_);
-  samples_ = nullptr;
-  window_ = nullptr;
   in_ = nullptr;
   out_ = nullptr;
   started_ = false;

@@ -42,8 +42,6 @@ class RecordingLayer final : public SoundLayer {
 
   SampleRing ring_;
   // The spectrum's working storage, all made at Init so that a request allocates nothing.
-  std::int16_t* samples_ = nullptr;
-  float* window_ = nullptr;
   float* in_ = nullptr;
   fftwf_complex* out_ = nullptr;
   fftwf_plan plan_ = nullptr;

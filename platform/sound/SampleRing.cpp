@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 template <class Source>
 void SampleRing::put(Source sample, std::size_t count) {
   const std::uint64_t head = head_.load(std::memory_order_relaxed);
@@ -36,14 +40,32 @@ void SampleRing::writeSilence(std::size_t count) {
   put([](std::size_t) { return std::int16_t{0}; }, count);
 }
 
-std::size_t SampleRing::copyLatest(std::int16_t* out, std::size_t count) const {
+namespace {
+
+void StoreWord(std::int16_t* dst, std::uint64_t w) { std::memcpy(dst, &w, sizeof w); }
+
+void StoreWord(float* dst, std::uint64_t w) {
+#if defined(__SSE2__) && defined(__x86_64__)
+  const __m128i v = _mm_cvtsi64_si128(static_cast<long long>(w));
+  _mm_storeu_ps(dst, _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(v, v), 16)));  // sign-extended
+#else
+  std::int16_t four[4];
+  std::memcpy(four, &w, sizeof w);
+  for (int i = 0; i < 4; ++i) dst[i] = four[i];
+#endif
+}
+
+}  // namespace
+
+template <class Sample>
+std::size_t SampleRing::copy(Sample* out, std::size_t count) const {
   for (;;) {
     const std::uint64_t head = head_.load(std::memory_order_acquire);
     const std::size_t have = static_cast<std::size_t>(std::min<std::uint64_t>(head, count));
     const std::size_t missing = count - have;
-    std::memset(out, 0, missing * sizeof *out);
+    std::fill(out, out + missing, Sample{0});
     const std::uint64_t from = head - have;
-    std::int16_t* dst = out + missing;
+    Sample* dst = out + missing;
     std::uint64_t pos = from;
     auto single = [this](std::uint64_t p) {  // one sample of a word
       const std::uint64_t w = words_[(p / PerWord) & WordMask].load(std::memory_order_relaxed);
@@ -59,8 +81,7 @@ std::size_t SampleRing::copyLatest(std::int16_t* out, std::size_t count) const {
       const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>((whole - pos) / PerWord, Words - first));
       const std::atomic<std::uint64_t>* src = words_ + first;
       for (std::size_t k = 0; k < n; ++k) {
-        const std::uint64_t w = src[k].load(std::memory_order_relaxed);
-        std::memcpy(dst + k * PerWord, &w, sizeof w);
+        StoreWord(dst + k * PerWord, src[k].load(std::memory_order_relaxed));
       }
       dst += n * PerWord;
       pos += n * PerWord;
@@ -71,6 +92,10 @@ std::size_t SampleRing::copyLatest(std::int16_t* out, std::size_t count) const {
     if (reserved_.load(std::memory_order_relaxed) - from <= Capacity) return have;
   }
 }
+
+std::size_t SampleRing::copyLatest(std::int16_t* out, std::size_t count) const { return copy(out, count); }
+
+std::size_t SampleRing::copyLatest(float* out, std::size_t count) const { return copy(out, count); }
 
 void SampleRing::reset() {
   head_.store(0, std::memory_order_relaxed);

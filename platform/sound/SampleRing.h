@@ -21,6 +21,9 @@ class SampleRing {
   // out[0..count-1]; when fewer have been recorded, the missing oldest ones are zeros. Returns how
   // many recorded samples the copy holds.
   std::size_t copyLatest(std::int16_t* out, std::size_t count) const;
+  // The same, each sample converted to float (-32768..32767) on the way: the spectrum's input
+  // without a second pass over the samples.
+  std::size_t copyLatest(float* out, std::size_t count) const;
   // Samples written since the last reset.
   std::uint64_t written() const { return head_.load(std::memory_order_acquire); }
 
@@ -36,6 +39,8 @@ class SampleRing {
 
   template <class Source>
   void put(Source source, std::size_t count);
+  template <class Sample>
+  std::size_t copy(Sample* out, std::size_t count) const;
 
   std::atomic<std::uint64_t> words_[Words];  // zero from the start (C++20)
   std::atomic<std::uint64_t> head_{0};      // samples written
