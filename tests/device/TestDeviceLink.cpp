@@ -16,6 +16,7 @@
 #include "FakeSoundLayer.h"
 #include "HidDeviceController.h"
 #include "SimHidBackend.h"
+#include "TestSupport.h"
 #include "main.h"
 
 namespace {
@@ -32,19 +33,8 @@ const QString kLinked = QStringLiteral(" Устройство подключен
 const QString kNoFirmware = QStringLiteral(" Версия ПО МК: ?");
 const QString kNoSerial = QStringLiteral(" Серийный номер: ?");
 
-bool waitUntil(const std::function<bool()>& pred) {
-  QDeadlineTimer deadline(20000);
-  while (!pred()) {
-    if (deadline.hasExpired()) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    std::this_thread::yield();
-  }
-  return true;
-}
-
-void pump() {
-  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-}
+using velmora_test::pump;
+using velmora_test::waitUntil;
 
 // The default locale with the given decimal separator, for the life of the object.
 class LocaleScope {

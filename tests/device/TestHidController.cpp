@@ -15,25 +15,13 @@
 
 #include "HidDeviceController.h"
 #include "SimHidBackend.h"
+#include "TestSupport.h"
 
 namespace {
 using Bytes = std::vector<std::uint8_t>;
 
-// Pumps the event loop until pred holds; a hang shows as a failure, not a stuck test.
-bool waitUntil(const std::function<bool()>& pred) {
-  QDeadlineTimer deadline(20000);
-  while (!pred()) {
-    if (deadline.hasExpired()) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    std::this_thread::yield();
-  }
-  return true;
-}
-
-// Lets every posted call run (passes post further passes).
-void pump() {
-  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-}
+using velmora_test::pump;
+using velmora_test::waitUntil;
 
 struct Report {
   HidDevice* dev;

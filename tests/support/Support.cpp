@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <thread>
+
 #include <cstdio>
 
 namespace velmora_test {
@@ -23,5 +27,18 @@ QStringList takeWarnings() {
   QStringList w = warnings();
   warnings().clear();
   return w;
+}
+bool waitUntil(const std::function<bool()>& pred) {
+  QDeadlineTimer deadline(20000);
+  while (!pred()) {
+    if (deadline.hasExpired()) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    std::this_thread::yield();
+  }
+  return true;
+}
+
+void pump() {
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
 }
 }  // namespace velmora_test
