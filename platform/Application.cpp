@@ -2,7 +2,11 @@
 
 #include <QFont>
 #include <QFontDatabase>
+#include <QDir>
+#include <QFileInfo>
 #include <QMessageBox>
+#include <QStandardPaths>
+#include <cstdio>
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
   setApplicationName(QStringLiteral("Velmora"));
@@ -24,13 +28,32 @@ void Application::ShowException(const std::exception& e) {
   box.exec();
 }
 
+bool LoadFontFamily(const QString& family, const QStringList& folders) {
+  if (QFontDatabase::families().contains(family)) return true;
+  bool found = false;
+  for (const QString& folder : folders) {
+    for (const QFileInfo& file : QDir(folder).entryInfoList({QStringLiteral("*.ttf"), QStringLiteral("*.TTF")}, QDir::Files)) {
+      const int id = QFontDatabase::addApplicationFont(file.filePath());
+      if (id < 0) continue;
+      if (QFontDatabase::applicationFontFamilies(id).contains(family))
+        found = true;
+      else
+        QFontDatabase::removeApplicationFont(id);
+    }
+  }
+  return found;
+}
+
 void LoadApplicationFonts() {
   static bool loaded = false;
   if (loaded) return;
   loaded = true;
-  // fontconfig does not search wine's folder; add its Tahoma by hand.
-  for (const char* f : {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf"})
-    QFontDatabase::addApplicationFont(QString::fromLatin1(f));
+  // Debian's fonts-wine puts a scalable Tahoma in wine's own font folder, which fontconfig does
+  // not search; a Tahoma installed for fontconfig is taken as it is.
+  const QStringList wineFonts = QStandardPaths::locateAll(QStandardPaths::GenericDataLocation,
+                                                          QStringLiteral("wine/fonts"), QStandardPaths::LocateDirectory);
+  if (!LoadFontFamily(QStringLiteral("Tahoma"), wineFonts))
+    std::fputs("velmora: no Tahoma font (Debian package fonts-wine): some labels will be cut\n", stderr);
   // The layout's faces that Linux lacks. Tahoma keeps the text widths the layout was drawn for
   // and covers Cyrillic; fontconfig's own choice, DejaVu Sans, runs some 15% wider and would
   // clip labels. Arial Black becomes Tahoma in the bold its controls ask for.

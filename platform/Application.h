@@ -1,5 +1,6 @@
 #pragma once
 #include <QApplication>
+#include <QStringList>
 #include <exception>
 
 // The application object. An error that a handler lets through is shown in a message box
@@ -16,3 +17,6 @@ class Application : public QApplication {
 // Loads the stand-in fonts (Debian's scalable Tahoma from fonts-wine) so the layout's faces
 // resolve to something that covers Cyrillic. Safe to call more than once.
 void LoadApplicationFonts();
+// Makes `family` known to the font database: when it is not already, adds the TrueType files of
+// `folders` that hold it, whatever their file names. False when none does.
+bool LoadFontFamily(const QString& family, const QStringList& folders);

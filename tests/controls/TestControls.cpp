@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QFontDatabase>
 #include <QImage>
 #include <QLineEdit>
@@ -10,6 +13,7 @@
 #include <QTest>
 #include <vector>
 
+#include "Application.h"
 #include "ColorTrackBar.h"
 #include "Colors.h"
 #include "Digits.h"
@@ -348,6 +352,26 @@ TEST(StatusBar, FixedPanelsFromTheLayoutString) {
 TEST(Fonts, TahomaStandsIn) {
   EXPECT_TRUE(QFontDatabase::families().contains(QStringLiteral("Tahoma")));
   EXPECT_TRUE(QFontDatabase::isScalable(QStringLiteral("Tahoma")));
+}
+
+// A font is taken for its family, whatever its file is called; files of other families and
+// files that are no font are left out.
+TEST(Fonts, FoundByFamilyNotFileName) {
+  const QString courier = QStandardPaths::locate(QStandardPaths::GenericDataLocation, QStringLiteral("wine/fonts/courier.ttf"));
+  ASSERT_FALSE(courier.isEmpty()) << "fonts-wine is not installed";
+  ASSERT_FALSE(QFontDatabase::families().contains(QStringLiteral("Courier")));
+  QTemporaryDir dir;
+  ASSERT_TRUE(QFile::copy(courier, dir.filePath(QStringLiteral("renamed.ttf"))));
+  QFile junk(dir.filePath(QStringLiteral("notes.ttf")));
+  ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+  junk.write("not a font");
+  junk.close();
+
+  const QStringList before = QFontDatabase::families();
+  EXPECT_FALSE(LoadFontFamily(QStringLiteral("No Such Family"), {dir.path()}));
+  EXPECT_EQ(QFontDatabase::families(), before);
+  EXPECT_TRUE(LoadFontFamily(QStringLiteral("Courier"), {dir.path()}));
+  EXPECT_TRUE(QFontDatabase::families().contains(QStringLiteral("Courier")));
 }
 
 }  // namespace
