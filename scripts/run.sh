@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds and installs the panel, and starts it.
+# Installs what is needed, builds and installs the panel, and starts it in the user's data
+# folder ($XDG_DATA_HOME/velmora, else ~/.local/share/velmora), where it keeps set.dat.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -8,7 +9,7 @@ cmake -S . -B build-run -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_BUI
 cmake --build build-run -j"$(nproc)"
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-$SUDO cmake --install build-run
+$SUDO cmake --install build-run --strip
 # Let udev apply the device rule to a lamp that is already plugged in.
 if command -v udevadm >/dev/null && [ -d /run/udev ]; then
   $SUDO udevadm control --reload-rules 2>/dev/null || true
@@ -19,8 +20,8 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   cat >&2 <<'MSG'
 velmora: the panel needs a graphical session, and none is open here (no DISPLAY).
 Start it under a virtual display instead:
-    xvfb-run -s "-screen 0 1920x1080x24" velmora
+    xvfb-run -s "-screen 0 1920x1080x24" velmora-start
 MSG
   exit 1
 fi
-exec velmora
+exec velmora-start
