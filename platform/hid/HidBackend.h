@@ -39,8 +39,9 @@ class HidBackend {
   virtual bool start() = 0;
   // Every attached HID device that could be identified, one entry per path.
   virtual std::vector<HidDeviceInfo> enumerate() = 0;
-  // Opens a device for reading and writing; nullptr when it cannot be opened.
-  virtual std::unique_ptr<HidHandle> open(const std::string& path) = 0;
+  // Opens a device for reading and writing; nullptr when it cannot be opened, with error set to
+  // the system's text for the reason ("Permission denied" where no udev rule grants access).
+  virtual std::unique_ptr<HidHandle> open(const std::string& path, std::string& error) = 0;
   // The device's raw report descriptor; empty when it cannot be read.
   virtual std::vector<std::uint8_t> reportDescriptor(const std::string& path) = 0;
   // cb is called on the UI thread whenever the set of attached devices may have changed.

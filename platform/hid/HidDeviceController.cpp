@@ -3,13 +3,16 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QMetaObject>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -68,6 +71,10 @@ class ListedDevice final : public HidDevice {
 
   // UI thread only.
   bool gone = false;
+  // A check-out failed: left out of the list from the next pass on, which then finds the device
+  // as newly attached and offers it again. Kept until then so that the positions handed out by a
+  // running enumeration stay valid.
+  bool dropped = false;
   bool checkedOut = false;
   bool checkingIn = false;
   std::unique_ptr<HidHandle> writer;
@@ -124,6 +131,8 @@ struct HidDeviceController::Impl {
   QSocketNotifier* wakeNotifier = nullptr;
   QTimer* relist = nullptr;
   bool firstPass = true, passQueued = false, inPass = false, passAgain = false;
+  // Attached devices whose failed open has been told on standard error, once each.
+  std::set<std::pair<std::string, std::uint64_t>> unopenedTold;
 
   explicit Impl(HidDeviceController* c) : q(c) {}
 
@@ -154,6 +163,26 @@ struct HidDeviceController::Impl {
     if (!want && relist->isActive()) relist->stop();
   }
 
+  // Says once per attached device why it cannot be opened: a missing udev rule ("Permission
+  // denied") is then told from a device that is not there.
+  void tellUnopened(const HidDeviceInfo& info, const std::string& error) {
+    if (!unopenedTold.emplace(info.path, info.instance).second) return;
+    const QByteArray app = QCoreApplication::applicationName().toLocal8Bit();
+    std::fprintf(stderr, "%s%sHID device %s (%04x:%04x) cannot be opened: %s\n", app.constData(),
+                 app.isEmpty() ? "" : ": ", info.path.c_str(), unsigned(info.vendorId), unsigned(info.productId),
+                 error.c_str());
+    std::fflush(stderr);
+  }
+
+  // Listing opens each new device once, as check-out will; one that cannot be opened stays out
+  // of the list, so a later pass finds it as new once access is granted.
+  bool canOpen(const HidDeviceInfo& info) {
+    std::string error;
+    if (backend->open(info.path, error)) return true;
+    tellUnopened(info, error);
+    return false;
+  }
+
   void runPass() {
     passQueued = false;
     if (inPass) {
@@ -166,6 +195,13 @@ struct HidDeviceController::Impl {
     const auto sameDevice = [](const HidDeviceInfo& a, const HidDeviceInfo& b) {
       return a.path == b.path && a.instance == b.instance;
     };
+    for (auto it = unopenedTold.begin(); it != unopenedTold.end();) {
+      const bool attached = std::any_of(found.begin(), found.end(), [&](const HidDeviceInfo& i) {
+        return i.path == it->first && i.instance == it->second;
+      });
+      it = attached ? std::next(it) : unopenedTold.erase(it);
+    }
+    list.erase(std::remove_if(list.begin(), list.end(), [](const auto& dev) { return dev->dropped; }), list.end());
 
     std::vector<std::shared_ptr<ListedDevice>> gone;
     for (const auto& dev : list) {
@@ -187,7 +223,7 @@ struct HidDeviceController::Impl {
     for (const HidDeviceInfo& info : found) {
       const bool known =
           std::any_of(list.begin(), list.end(), [&](const auto& dev) { return sameDevice(dev->info, info); });
-      if (known) continue;
+      if (known || !canOpen(info)) continue;
       const std::vector<std::uint8_t> desc = backend->reportDescriptor(info.path);
       list.push_back(std::make_shared<ListedDevice>(info, ParseReportDescriptor(desc.data(), desc.size())));
       changed = true;
@@ -310,7 +346,7 @@ int HidDeviceController::Enumerate() {
   const std::vector<std::shared_ptr<ListedDevice>> devices(d->list);
   int offered = 0;
   for (std::size_t i = 0; i < devices.size(); ++i) {
-    if (devices[i]->gone) continue;
+    if (devices[i]->gone || devices[i]->dropped) continue;
     ++offered;
     if (OnEnumerate && !OnEnumerate(devices[i].get(), int(i))) break;
   }
@@ -321,11 +357,17 @@ bool HidDeviceController::CheckOutByIndex(HidDevice*& dev, int idx) {
   dev = nullptr;
   if (idx < 0 || std::size_t(idx) >= d->list.size()) return false;
   const std::shared_ptr<ListedDevice>& p = d->list[std::size_t(idx)];
-  if (p->checkedOut || p->gone) return false;
+  if (p->checkedOut || p->gone || p->dropped) return false;
 
-  std::unique_ptr<HidHandle> writer = d->backend->open(p->info.path);
-  std::unique_ptr<HidHandle> reader = writer ? d->backend->open(p->info.path) : nullptr;
-  if (!writer || !reader) return false;
+  std::string error;
+  std::unique_ptr<HidHandle> writer = d->backend->open(p->info.path, error);
+  std::unique_ptr<HidHandle> reader = writer ? d->backend->open(p->info.path, error) : nullptr;
+  if (!writer || !reader) {
+    // Listed, but access went since: not kept as known, so a later pass offers it again.
+    d->tellUnopened(p->info, error);
+    p->dropped = true;
+    return false;
+  }
 
   p->writer = std::move(writer);
   p->reader = std::move(reader);
@@ -345,7 +387,9 @@ void HidDeviceController::CheckIn(HidDevice*& dev) {
   d->updateRelist();
 }
 
-int HidDeviceController::Count() const { return int(d->list.size()); }
+int HidDeviceController::Count() const {
+  return int(std::count_if(d->list.begin(), d->list.end(), [](const auto& dev) { return !dev->dropped; }));
+}
 
 bool HidDeviceController::ReportWaiting(const HidDevice* dev) const {
   const std::shared_ptr<ListedDevice> p = d->find(dev);

@@ -37,7 +37,8 @@ class HidDevice {
 // and raises nothing. Each later change notice posts a pass; passes never nest. A pass raises
 // OnDeviceUnplug once for each listed device that has gone, before anything else, then appends
 // the new devices (known ones keep their order) and raises OnDeviceChange once when any device
-// went or came, and always at the end of the first pass.
+// went or came, and always at the end of the first pass. A new device that cannot be opened is
+// not listed (why is said once on standard error); a later pass lists it once it opens.
 class HidDeviceController : public QObject {
   Q_OBJECT
  public:
@@ -56,13 +57,16 @@ class HidDeviceController : public QObject {
   int Enumerate();
   // Empties dev; then, when idx is a listed device that is attached, free and can be opened,
   // checks it out into dev, starts its reading thread (when OnDeviceData is set) and returns true.
+  // A device that cannot be opened returns false and leaves the list until a later pass finds it
+  // again as newly attached.
   bool CheckOutByIndex(HidDevice*& dev, int idx);
   // Stops and waits for dev's reading thread, still delivering a report that is being handed
   // over at that moment, closes its handles and takes it back; dev becomes nullptr. A device
   // still attached stays listed at its position.
   void CheckIn(HidDevice*& dev);
 
-  // Number of listed devices, attached or not yet found gone.
+  // Number of listed devices, attached or not yet found gone, and not left out by a failed
+  // check-out.
   int Count() const;
   // Whether dev's reading thread holds a report waiting for the UI thread (for tests that
   // release a device in the middle of a hand-over).

@@ -11,9 +11,12 @@
 
 #include <QObject>
 #include <QSocketNotifier>
+#include <QString>
+#include <cerrno>
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <system_error>
 
 #include "HidBackend.h"
 #include "Hidraw.h"
@@ -115,10 +118,20 @@ class HidrawBackend final : public HidBackend {
     return out;
   }
 
-  std::unique_ptr<HidHandle> open(const std::string& path) override {
+  std::unique_ptr<HidHandle> open(const std::string& path, std::string& error) override {
+    errno = 0;
     hid_device* dev = hid_open_path(path.c_str());
-    if (!dev) return nullptr;
-    return std::make_unique<HidrawHandle>(dev);
+    if (dev) return std::make_unique<HidrawHandle>(dev);
+    // hidapi leaves the open's errno in place; its own text, which also names the path, is the
+    // fallback for a failure that set none.
+    if (const int e = errno) {
+      error = std::generic_category().message(e);
+    } else if (const wchar_t* text = hid_error(nullptr)) {
+      error = QString::fromStdU16String(toUtf16(text)).toStdString();
+    } else {
+      error = "unknown error";
+    }
+    return nullptr;
   }
 
   std::vector<std::uint8_t> reportDescriptor(const std::string& path) override {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "CommonTypes.h"
+#include "Diagnostics.h"
 #include "FakeSoundLayer.h"
 #include "HidDeviceController.h"
 #include "SimHidBackend.h"
@@ -176,7 +177,8 @@ TEST_F(DeviceLink, ForeignDevicesLeaveTheLinkedStatusAlone) {
   sim->attach(SimHid::Mouse(), false);
   Start();
   ExpectLinkedStatus();
-  EXPECT_EQ(sim->opens(other), 0);
+  EXPECT_EQ(sim->opens(other), 1) << "opened only to be listed";
+  EXPECT_EQ(sim->openHandles(other), 0);
   EXPECT_EQ(Sent().size(), 1u);
 }
 
@@ -552,21 +554,47 @@ TEST_F(DeviceLink, DeviceStringsShownAsTheyCame) {
   }
 }
 
-TEST_F(DeviceLink, DeviceThatCannotBeOpenedIsNotLinked) {
-  ours = sim->attach(SimHid::ColourMusicDevice(), false);
-  sim->setOpenFails(ours, true);  // no access to the node, as without the udev rule
-  Start();
-  ExpectNoDeviceStatus();
-  EXPECT_EQ(win->linkedDevice(), nullptr);
-  EXPECT_NE(win->cmdAvt->fontColor(), clRed);
-  EXPECT_TRUE(sim->writes().empty());
+TEST_F(DeviceLink, DeviceThatCannotBeOpenedIsLinkedAsSoonAsItOpens) {
+  enum Pass { Notice, Relisting, OtherDevice };
+  struct Case {
+    const char* what;
+    Pass pass;  // what brings the pass after access is granted
+  };
+  for (const Case& c : {Case{"a notice (udevadm trigger)", Notice}, Case{"the re-listing", Relisting},
+                        Case{"another device attached", OtherDevice}}) {
+    SCOPED_TRACE(c.what);
+    ResetPanelState();
+    win.reset();
+    sim.reset();
+    sim = std::make_unique<SimHid>();
+    sim->relistMs = c.pass == Relisting ? 10 : 0;
+    ours = sim->attach(SimHid::ColourMusicDevice(), false);
+    sim->setOpenFails(ours, true);  // no access to the node, as without the udev rule
+    StderrCapture err;
+    Start();
+    sim->notify();
+    pump();
+    if (c.pass == Relisting) {
+      const int listed = sim->listings();
+      ASSERT_TRUE(waitUntil([&] { return sim->listings() >= listed + 3; }));
+    }
+    ExpectNoDeviceStatus();
+    EXPECT_EQ(win->linkedDevice(), nullptr);
+    EXPECT_NE(win->cmdAvt->fontColor(), clRed);
+    EXPECT_TRUE(sim->writes().empty());
 
-  // Access granted; the next pass links it.
-  sim->setOpenFails(ours, false);
-  sim->attach(SimHid::Mouse());
-  pump();
-  ExpectLinkedStatus();
-  EXPECT_EQ(Sent().size(), 1u);
+    sim->setOpenFails(ours, false);
+    if (c.pass == Notice) sim->notify();
+    if (c.pass == OtherDevice) sim->attach(SimHid::Mouse());
+    ASSERT_TRUE(waitUntil([&] { return win->linkedDevice() != nullptr; }));
+    ExpectLinkedStatus();
+    EXPECT_EQ(Mode, ModeAuto);
+    ASSERT_EQ(Sent().size(), 1u);
+    EXPECT_EQ(Sent()[0][kModeByte], ModeAuto);
+    const std::vector<std::string> told = err.unopenedLines();
+    ASSERT_EQ(told.size(), 1u) << "said once, not at every pass";
+    EXPECT_NE(told[0].find(ours + " (fafa:0003) cannot be opened: Permission denied"), std::string::npos) << told[0];
+  }
 }
 
 TEST_F(DeviceLink, SecondColourMusicDeviceIsSkippedWhileOneIsLinked) {
@@ -578,7 +606,8 @@ TEST_F(DeviceLink, SecondColourMusicDeviceIsSkippedWhileOneIsLinked) {
   const std::string second = sim->attach(twin);
   pump();
   EXPECT_EQ(win->linkedDevice(), first);
-  EXPECT_EQ(sim->opens(second), 0);
+  EXPECT_EQ(sim->opens(second), 1) << "opened only to be listed";
+  EXPECT_EQ(sim->openHandles(second), 0);
   ExpectLinkedStatus();
 
   // The linked one goes: the other is linked in the same pass.

@@ -1,18 +1,22 @@
 // The HID controller over the simulated back-end: device passes, enumeration, check-out and
 // check-in, the reading thread's hand-over, writes, and the faults of a real bus.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QTimer>
+#include <cerrno>
 #include <functional>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "Diagnostics.h"
 #include "HidDeviceController.h"
 #include "SimHidBackend.h"
 #include "TestSupport.h"
@@ -199,9 +203,9 @@ TEST_F(HidController, EnumerateStopsWhenTheHandlerSaysSo) {
 TEST_F(HidController, CheckOutByIndexEmptiesFirstAndRefusesWhatItCannotHandOut) {
   const std::string ours = sim.attach(SimHid::ColourMusicDevice(), false);
   const std::string locked = sim.attach(SimHid::Mouse(), false);
-  sim.setOpenFails(locked, true);  // no access to the node (no udev rule)
   make();
   pump();
+  sim.setOpenFails(locked, true);  // listed, then its node lost access (a udev rule applied late)
   HidDevice* held = checkOut(0);
   ASSERT_NE(held, nullptr);
   EXPECT_EQ(sim.openHandles(ours), 2) << "reader and writer each have a handle";
@@ -219,15 +223,112 @@ TEST_F(HidController, CheckOutByIndexEmptiesFirstAndRefusesWhatItCannotHandOut) 
   }
   EXPECT_EQ(sim.openHandles(locked), 0);
 
-  // Checked in, the device stays listed at its place and can be checked out again.
+  // Checked in, the device stays listed at its place and can be checked out again; the one
+  // that could not be opened is left out until a pass finds it again.
   ctl->CheckIn(held);
   EXPECT_EQ(held, nullptr);
   EXPECT_EQ(sim.openHandles(ours), 0);
-  EXPECT_EQ(offered(), (std::vector<std::pair<int, int>>{{0xFAFA, 0}, {0x046D, 1}}));
+  EXPECT_EQ(offered(), (std::vector<std::pair<int, int>>{{0xFAFA, 0}}));
   held = checkOut(0);
   EXPECT_NE(held, nullptr);
   sim.setOpenFails(locked, false);
+  sim.notify();
+  pump();
+  EXPECT_EQ(offered(), (std::vector<std::pair<int, int>>{{0xFAFA, 0}, {0x046D, 1}}));
   EXPECT_NE(checkOut(1), nullptr) << "once the node can be opened";
+}
+
+TEST_F(HidController, DeviceThatCannotBeOpenedIsLeftOutUntilItOpens) {
+  struct Case {
+    const char* what;
+    int relistMs;  // 0: found by a device notice
+  };
+  for (const Case& c : {Case{"found by a device notice", 0}, Case{"found by the re-listing", 10}}) {
+    SCOPED_TRACE(c.what);
+    sim.relistMs = c.relistMs;
+    const std::string mouse = sim.attach(SimHid::Mouse(), false);
+    const std::string ours = sim.attach(SimHid::ColourMusicDevice(), false);
+    sim.setOpenFails(ours, true);  // attached before its udev rule gave access
+    StderrCapture err;
+    events.clear();
+    make();
+    pump();
+    // Later passes while it still cannot be opened: it is not offered and nothing changed.
+    sim.notify();
+    pump();
+    const int listed = sim.listings();
+    if (c.relistMs) {
+      ASSERT_TRUE(waitUntil([&] { return sim.listings() >= listed + 3; }));
+    }
+    EXPECT_EQ(events, std::vector<std::string>{"change"}) << "the first pass only";
+    EXPECT_EQ(offered(), (std::vector<std::pair<int, int>>{{0x046D, 0}}));
+
+    // Access granted: a pass finds it as newly attached, after the devices it knew.
+    sim.setOpenFails(ours, false);
+    if (!c.relistMs) sim.notify();
+    ASSERT_TRUE(waitUntil([&] { return events.size() == 2; }));
+    pump();
+    EXPECT_EQ(events, (std::vector<std::string>{"change", "change"})) << "never unplugged";
+    EXPECT_EQ(offered(), (std::vector<std::pair<int, int>>{{0x046D, 0}, {0xFAFA, 1}}));
+    EXPECT_NE(checkOut(1), nullptr);
+    EXPECT_EQ(err.unopenedLines(),
+              std::vector<std::string>{"Velmora: HID device " + ours + " (fafa:0003) cannot be opened: Permission denied"});
+    ctl.reset();
+    sim.detach(mouse, false);
+    sim.detach(ours, false);
+  }
+}
+
+TEST_F(HidController, WhyADeviceCannotBeOpenedIsSaidOncePerAttachedNode) {
+  const std::string denied = sim.attach(SimHid::ColourMusicDevice(), false);
+  const std::string busy = sim.attach(SimHid::Mouse(), false);
+  sim.setOpenFails(denied, true, EACCES);
+  sim.setOpenFails(busy, true, EBUSY);
+  StderrCapture err;
+  make();
+  pump();
+  for (int i = 0; i < 3; ++i) {
+    sim.notify();
+    pump();
+  }
+  // Another device at the same node is told of again.
+  sim.detach(denied, false);
+  ASSERT_EQ(sim.attach(SimHid::ColourMusicDevice(), false), denied);
+  sim.setOpenFails(denied, true, ENODEV);
+  sim.notify();
+  pump();
+  EXPECT_TRUE(offered().empty());
+  EXPECT_EQ(err.unopenedLines(), (std::vector<std::string>{
+                                     "Velmora: HID device " + denied + " (fafa:0003) cannot be opened: Permission denied",
+                                     "Velmora: HID device " + busy + " (046d:c077) cannot be opened: Device or resource busy",
+                                     "Velmora: HID device " + denied + " (fafa:0003) cannot be opened: No such device",
+                                 }));
+}
+
+TEST_F(HidController, CheckOutThatCannotOpenLeavesTheListUntilAPassFindsTheDeviceAgain) {
+  const std::string ours = sim.attach(SimHid::ColourMusicDevice(), false);
+  make();
+  pump();
+  events.clear();
+  // Listed fine, but access went before the check-out.
+  sim.setOpenFails(ours, true);
+  StderrCapture err;
+  HidDevice* dev = nullptr;
+  EXPECT_FALSE(ctl->CheckOutByIndex(dev, 0));
+  EXPECT_EQ(sim.openHandles(ours), 0);
+  EXPECT_TRUE(offered().empty()) << "not kept as known";
+  EXPECT_EQ(ctl->Count(), 0);
+  sim.notify();
+  pump();
+  EXPECT_TRUE(events.empty()) << "still not openable: neither gone nor come";
+
+  sim.setOpenFails(ours, false);
+  sim.notify();
+  pump();
+  EXPECT_EQ(events, std::vector<std::string>{"change"});
+  EXPECT_EQ(offered(), (std::vector<std::pair<int, int>>{{0xFAFA, 0}}));
+  EXPECT_NE(checkOut(0), nullptr);
+  EXPECT_EQ(err.unopenedLines().size(), 1u);
 }
 
 TEST_F(HidController, StringsAreUtf16CutAt254AndEmptyWhenUnreadable) {
@@ -432,14 +533,20 @@ TEST_F(HidController, DestroyedWithADeviceCheckedOutAndAReportWaiting) {
 
 TEST(HidrawBackend, StartsHereAndListsEveryHidrawNode) {
   // The production back-end (hidapi + udev) on this machine: its first pass ends with the one
-  // change event, and it lists exactly the hidraw nodes the kernel has (none where there is no
-  // HID support at all).
+  // change event, and it lists exactly the hidraw nodes the kernel has that can be opened (none
+  // where there is no HID support at all).
   HidDeviceController ctl;
   int changes = 0;
   ctl.OnDeviceChange = [&] { ++changes; };
   ASSERT_TRUE(waitUntil([&] { return changes == 1; }));
   pump();
   EXPECT_EQ(changes, 1);
-  const int nodes = int(QDir("/sys/class/hidraw").entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size());
+  int nodes = 0;
+  for (const QString& node : QDir("/sys/class/hidraw").entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+    const int fd = ::open(("/dev/" + node.toStdString()).c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) continue;
+    ::close(fd);
+    ++nodes;
+  }
   EXPECT_EQ(ctl.Count(), nodes);
 }

@@ -4,13 +4,14 @@
 #include <chrono>
 #include <cstring>
 #include <stdexcept>
+#include <system_error>
 
 struct SimHid::Device {
   std::string path;
   std::uint64_t instance = 0;
   DeviceSpec desc;
   bool attached = true;
-  bool openFails = false;
+  int openError = 0;  // errno of every open while not 0
   int failWrites = 0, failReads = 0;
   int openHandles = 0, opens = 0, readersWaiting = 0;
   std::deque<std::vector<std::uint8_t>> input;
@@ -66,7 +67,7 @@ class SimHid::Handle final : public HidHandle {
 
 class SimHid::Backend final : public HidBackend {
  public:
-  explicit Backend(SimHid* w) : w_(w) {
+  explicit Backend(SimHid* w) : w_(w), relistMs_(w->relistMs) {
     std::lock_guard lk(w_->m_);
     w_->backends_.push_back(this);
   }
@@ -79,6 +80,7 @@ class SimHid::Backend final : public HidBackend {
 
   std::vector<HidDeviceInfo> enumerate() override {
     std::lock_guard lk(w_->m_);
+    ++w_->listings_;
     std::vector<HidDeviceInfo> out;
     for (const auto& [path, d] : w_->attached_) {
       HidDeviceInfo i;
@@ -96,10 +98,13 @@ class SimHid::Backend final : public HidBackend {
     return out;
   }
 
-  std::unique_ptr<HidHandle> open(const std::string& path) override {
+  std::unique_ptr<HidHandle> open(const std::string& path, std::string& error) override {
     std::lock_guard lk(w_->m_);
     const auto it = w_->attached_.find(path);
-    if (it == w_->attached_.end() || it->second->openFails) return nullptr;
+    if (it == w_->attached_.end() || it->second->openError) {
+      error = std::generic_category().message(it == w_->attached_.end() ? ENOENT : it->second->openError);
+      return nullptr;
+    }
     ++it->second->openHandles;
     ++it->second->opens;
     return std::make_unique<Handle>(w_, it->second);
@@ -112,11 +117,13 @@ class SimHid::Backend final : public HidBackend {
   }
 
   void setChangeCallback(std::function<void()> cb) override { callback = std::move(cb); }
+  int relistIntervalMs() const override { return relistMs_; }
 
   std::function<void()> callback;
 
  private:
   SimHid* w_;
+  const int relistMs_;
 };
 
 std::vector<std::uint8_t> SimHid::ColourMusicDescriptor() {
@@ -232,9 +239,9 @@ void SimHid::feed(const std::string& path, std::vector<std::uint8_t> report) {
   cv_.notify_all();
 }
 
-void SimHid::setOpenFails(const std::string& path, bool fails) {
+void SimHid::setOpenFails(const std::string& path, bool fails, int err) {
   std::lock_guard lk(m_);
-  device(path)->openFails = fails;
+  device(path)->openError = fails ? err : 0;
 }
 
 void SimHid::failNextWrites(const std::string& path, int count) {
@@ -288,4 +295,9 @@ std::vector<int> SimHid::readTimeouts(const std::string& path) const {
 bool SimHid::hasReaderWaiting(const std::string& path) const {
   std::lock_guard lk(m_);
   return device(path)->readersWaiting > 0;
+}
+
+int SimHid::listings() const {
+  std::lock_guard lk(m_);
+  return listings_;
 }

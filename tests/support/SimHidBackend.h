@@ -1,4 +1,5 @@
 #pragma once
+#include <cerrno>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -41,6 +42,7 @@ class SimHid {
   ~SimHid();  // restores the production back-end
 
   bool startFails = false;  // back-ends made from now on cannot start
+  int relistMs = 0;         // the re-listing period of back-ends made from now on; 0 for none
 
   // Attaches a device and returns its path; a detached device's path is given out again, as the
   // kernel does with /dev/hidrawN. notify: send a device-change notice.
@@ -51,7 +53,8 @@ class SimHid {
 
   // An input report exactly as the kernel gives it (no ID byte for devices without report IDs).
   void feed(const std::string& path, std::vector<std::uint8_t> report);
-  void setOpenFails(const std::string& path, bool fails);
+  // While fails holds, every open of the device fails with err (EACCES: no udev rule yet).
+  void setOpenFails(const std::string& path, bool fails, int err = EACCES);
   void failNextWrites(const std::string& path, int count);
   void failNextReads(const std::string& path, int count);
   // Runs inside each write, before it goes out (a test detaches the device here).
@@ -65,6 +68,7 @@ class SimHid {
   int opens(const std::string& path) const;             // handles ever opened
   std::vector<int> readTimeouts(const std::string& path) const;  // timeout of every read
   bool hasReaderWaiting(const std::string& path) const;  // a read is blocked on this device now
+  int listings() const;                                  // device lists taken by any back-end
 
  private:
   struct Device;
@@ -82,4 +86,5 @@ class SimHid {
   std::vector<Backend*> backends_;
   std::map<std::string, std::shared_ptr<Device>> byPath_;  // last device seen at each path
   std::uint64_t nextInstance_ = 1;
+  int listings_ = 0;
 };
