@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 // What the HID controller stands on: listing, strings, opening, reading, writing and device
@@ -48,6 +49,9 @@ class HidBackend {
   virtual void setChangeCallback(std::function<void()> cb) = 0;
   // Period of the safety-net re-listing while no device is checked out; 0 for none.
   virtual int relistIntervalMs() const { return 0; }
+  // Starts a device's reading thread. Throws std::system_error when the system cannot (thread
+  // limit, memory); only tests have a reason to replace it.
+  virtual std::thread startThread(std::function<void()> body) { return std::thread(std::move(body)); }
 
   // The back-end that the next controller will use; tests replace the production one.
   // An empty factory restores the production back-end.

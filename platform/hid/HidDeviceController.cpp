@@ -5,15 +5,18 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QScopeGuard>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <exception>
 #include <mutex>
 #include <set>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "HidDescriptor.h"
@@ -131,6 +134,9 @@ struct HidDeviceController::Impl {
   QSocketNotifier* wakeNotifier = nullptr;
   QTimer* relist = nullptr;
   bool firstPass = true, passQueued = false, inPass = false, passAgain = false;
+  // A pass found a device that went or came and has not yet raised OnDeviceChange for it (a
+  // handler threw before it could): the next pass raises it.
+  bool changePending = false;
   // Attached devices whose failed open has been told on standard error, once each.
   std::set<std::pair<std::string, std::uint64_t>> unopenedTold;
 
@@ -190,6 +196,12 @@ struct HidDeviceController::Impl {
       return;
     }
     inPass = true;
+    // A handler may throw (the panel's error message shows it): passes must go on afterwards.
+    const auto endPass = qScopeGuard([this] {
+      inPass = false;
+      updateRelist();
+      if (std::exchange(passAgain, false)) schedulePass();
+    });
 
     std::vector<HidDeviceInfo> found = backend->enumerate();
     const auto sameDevice = [](const HidDeviceInfo& a, const HidDeviceInfo& b) {
@@ -212,53 +224,55 @@ struct HidDeviceController::Impl {
         gone.push_back(dev);
       }
     }
-    for (const auto& dev : gone)
-      if (q->OnDeviceUnplug) q->OnDeviceUnplug(dev.get());
+    if (!gone.empty()) changePending = true;
     for (const auto& dev : gone) {
+      // Off the list before it is told, so that a handler that throws leaves none to tell twice.
       list.erase(std::remove(list.begin(), list.end(), dev), list.end());
       if (dev->checkedOut) orphans.push_back(dev);
+      if (q->OnDeviceUnplug) q->OnDeviceUnplug(dev.get());
     }
 
-    bool changed = !gone.empty();
     for (const HidDeviceInfo& info : found) {
       const bool known =
           std::any_of(list.begin(), list.end(), [&](const auto& dev) { return sameDevice(dev->info, info); });
       if (known || !canOpen(info)) continue;
       const std::vector<std::uint8_t> desc = backend->reportDescriptor(info.path);
       list.push_back(std::make_shared<ListedDevice>(info, ParseReportDescriptor(desc.data(), desc.size())));
-      changed = true;
+      changePending = true;
     }
 
     const bool first = firstPass;
     firstPass = false;
-    if ((changed || first) && q->OnDeviceChange) q->OnDeviceChange();
+    if (std::exchange(changePending, false) || first)
+      if (q->OnDeviceChange) q->OnDeviceChange();
+  }
 
-    inPass = false;
-    updateRelist();
-    if (passAgain) {
-      passAgain = false;
-      schedulePass();
-    }
+  void wake() const {
+    const std::uint64_t one = 1;
+    [[maybe_unused]] auto r = ::write(wakeFd, &one, sizeof one);
   }
 
   // Runs on the UI thread when a reading thread has a report or a read error to tell of.
   void onWake() {
     std::uint64_t count;
     [[maybe_unused]] auto r = ::read(wakeFd, &count, sizeof count);
-    bool wantPass = false;
     // A handler may check devices in or out: walk a snapshot, each device kept alive by it.
     std::vector<std::shared_ptr<ListedDevice>> devices(list);
     devices.insert(devices.end(), orphans.begin(), orphans.end());
+    bool wantPass = false;
     for (const auto& dev : devices) {
       if (!dev->handOver) continue;
-      const std::shared_ptr<HandOver> h = dev->handOver;
-      {
-        std::lock_guard lk(h->m);
-        wantPass |= std::exchange(h->readFailed, false);
-      }
-      deliver(dev, h);
+      std::lock_guard lk(dev->handOver->m);
+      wantPass |= std::exchange(dev->handOver->readFailed, false);
     }
     if (wantPass) schedulePass();
+    // The wake-ups are used up: when a handler throws, the reports of the devices after it would
+    // wait for good.
+    const auto again = qScopeGuard([this] {
+      if (std::uncaught_exceptions() > 0) wake();
+    });
+    for (const auto& dev : devices)
+      if (const std::shared_ptr<HandOver> h = dev->handOver) deliver(dev, h);
   }
 
   // Hands a waiting report to OnDeviceData and lets the reading thread go on.
@@ -270,6 +284,14 @@ struct HidDeviceController::Impl {
       h->state = HandOver::Delivering;
       report.swap(h->report);
     }
+    // Also when the handler throws: the reading thread waits for this before it reads again.
+    const auto done = qScopeGuard([&h] {
+      {
+        std::lock_guard lk(h->m);
+        h->state = HandOver::Idle;
+      }
+      h->cv.notify_all();
+    });
     if (q->OnDeviceData) {
       // Without report IDs the kernel leaves the ID byte out; the panel still gets ID 0.
       const bool ids = dev->layout.usesReportIds && !report.empty();
@@ -278,11 +300,6 @@ struct HidDeviceController::Impl {
       const std::size_t size = report.size() - (ids ? 1 : 0);
       q->OnDeviceData(dev.get(), id, data, std::uint16_t(std::min<std::size_t>(size, 0xFFFF)));
     }
-    {
-      std::lock_guard lk(h->m);
-      h->state = HandOver::Idle;
-    }
-    h->cv.notify_all();
   }
 
   void checkIn(const std::shared_ptr<ListedDevice>& dev, bool deliverWaiting) {
@@ -293,6 +310,15 @@ struct HidDeviceController::Impl {
     dev->checkingIn = true;
     std::thread thread = std::move(dev->thread);
     const std::shared_ptr<HandOver> h = std::move(dev->handOver);
+    // Whatever the delivery below lets through, the thread is joined and the device handed back.
+    const auto finish = qScopeGuard([&] {
+      if (thread.joinable()) thread.join();
+      dev->reader.reset();
+      dev->writer.reset();
+      dev->checkedOut = false;
+      dev->checkingIn = false;
+      orphans.erase(std::remove(orphans.begin(), orphans.end(), dev), orphans.end());
+    });
     if (h) {
       {
         std::lock_guard lk(h->m);
@@ -303,12 +329,6 @@ struct HidDeviceController::Impl {
       // it was handing over is delivered here rather than waited for: no deadlock.
       if (deliverWaiting) deliver(dev, h);
     }
-    if (thread.joinable()) thread.join();
-    dev->reader.reset();
-    dev->writer.reset();
-    dev->checkedOut = false;
-    dev->checkingIn = false;
-    orphans.erase(std::remove(orphans.begin(), orphans.end(), dev), orphans.end());
   }
 };
 
@@ -356,35 +376,49 @@ int HidDeviceController::Enumerate() {
 bool HidDeviceController::CheckOutByIndex(HidDevice*& dev, int idx) {
   dev = nullptr;
   if (idx < 0 || std::size_t(idx) >= d->list.size()) return false;
-  const std::shared_ptr<ListedDevice>& p = d->list[std::size_t(idx)];
+  const std::shared_ptr<ListedDevice> p = d->list[std::size_t(idx)];
   if (p->checkedOut || p->gone || p->dropped) return false;
 
-  std::string error;
-  std::unique_ptr<HidHandle> writer = d->backend->open(p->info.path, error);
-  std::unique_ptr<HidHandle> reader = writer ? d->backend->open(p->info.path, error) : nullptr;
-  if (!writer || !reader) {
-    // Listed, but access went since: not kept as known, so a later pass offers it again.
-    d->tellUnopened(p->info, error);
+  // Everything is built in locals first: a failure at any step closes what was opened, and the
+  // device leaves the list so that a later pass offers it again rather than keeping it as known.
+  std::unique_ptr<HidHandle> writer, reader;
+  std::shared_ptr<HandOver> handOver;
+  std::thread thread;
+  try {
+    std::string error;
+    writer = d->backend->open(p->info.path, error);
+    if (writer) reader = d->backend->open(p->info.path, error);
+    if (!reader) {
+      d->tellUnopened(p->info, error);
+      p->dropped = true;
+      return false;
+    }
+    if (OnDeviceData && d->wakeFd >= 0) {
+      handOver = std::make_shared<HandOver>();
+      thread = d->backend->startThread([r = reader.get(), handOver, fd = d->wakeFd] { readLoop(r, handOver, fd); });
+    }
+  } catch (...) {
     p->dropped = true;
-    return false;
+    throw;
   }
 
   p->writer = std::move(writer);
   p->reader = std::move(reader);
+  p->handOver = std::move(handOver);
+  p->thread = std::move(thread);
   p->checkedOut = true;
-  if (OnDeviceData && d->wakeFd >= 0) {
-    p->handOver = std::make_shared<HandOver>();
-    p->thread = std::thread(readLoop, p->reader.get(), p->handOver, d->wakeFd);
-  }
   dev = p.get();
   d->updateRelist();
   return true;
 }
 
 void HidDeviceController::CheckIn(HidDevice*& dev) {
+  // dev stays set while a waiting report is delivered: the panel's handler may still write to it.
+  const auto done = qScopeGuard([&] {
+    dev = nullptr;
+    d->updateRelist();
+  });
   if (const std::shared_ptr<ListedDevice> p = d->find(dev)) d->checkIn(p, true);
-  dev = nullptr;
-  d->updateRelist();
 }
 
 int HidDeviceController::Count() const {

@@ -38,7 +38,8 @@ class HidDevice {
 // OnDeviceUnplug once for each listed device that has gone, before anything else, then appends
 // the new devices (known ones keep their order) and raises OnDeviceChange once when any device
 // went or came, and always at the end of the first pass. A new device that cannot be opened is
-// not listed (why is said once on standard error); a later pass lists it once it opens.
+// not listed (why is said once on standard error); a later pass lists it once it opens. An
+// exception from a handler leaves the pass and reaches the caller; later passes run as usual.
 class HidDeviceController : public QObject {
   Q_OBJECT
  public:
@@ -57,8 +58,9 @@ class HidDeviceController : public QObject {
   int Enumerate();
   // Empties dev; then, when idx is a listed device that is attached, free and can be opened,
   // checks it out into dev, starts its reading thread (when OnDeviceData is set) and returns true.
-  // A device that cannot be opened returns false and leaves the list until a later pass finds it
-  // again as newly attached.
+  // A device that cannot be opened returns false, and one whose reading thread cannot start
+  // throws std::system_error; either way no handle stays open, and the device leaves the list
+  // until a later pass finds it again as newly attached.
   bool CheckOutByIndex(HidDevice*& dev, int idx);
   // Stops and waits for dev's reading thread, still delivering a report that is being handed
   // over at that moment, closes its handles and takes it back; dev becomes nullptr. A device

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -595,6 +596,29 @@ TEST_F(DeviceLink, DeviceThatCannotBeOpenedIsLinkedAsSoonAsItOpens) {
     ASSERT_EQ(told.size(), 1u) << "said once, not at every pass";
     EXPECT_NE(told[0].find(ours + " (fafa:0003) cannot be opened: Permission denied"), std::string::npos) << told[0];
   }
+}
+
+TEST_F(DeviceLink, ReadingThreadThatCannotStartIsReportedAndALaterPassLinks) {
+  ErrorMessages shown;
+  ours = sim->attach(SimHid::ColourMusicDevice(), false);
+  sim->failNextThreadStarts(1);  // the system's thread limit
+  Start();
+  ASSERT_TRUE(waitUntil([&] { return shown.texts().size() == 1; }));
+  EXPECT_EQ(shown.texts()[0],
+            QString::fromStdString(std::make_error_code(std::errc::resource_unavailable_try_again).message()));
+  EXPECT_EQ(sim->openHandles(ours), 0);
+  EXPECT_EQ(win->linkedDevice(), nullptr);
+  ExpectNoDeviceStatus();
+  EXPECT_TRUE(sim->writes().empty());
+
+  sim->notify();
+  pump();
+  ExpectLinkedStatus();
+  EXPECT_EQ(sim->openHandles(ours), 2);
+  ASSERT_EQ(Sent().size(), 1u);
+  Deliver(status(0, 0, 0, 0, 0, 2, 10));
+  EXPECT_EQ(Panel(0), QStringLiteral(" Версия ПО МК: 2.10"));
+  EXPECT_EQ(shown.texts().size(), 1u);
 }
 
 TEST_F(DeviceLink, SecondColourMusicDeviceIsSkippedWhileOneIsLinked) {

@@ -12,7 +12,9 @@
 #include <cerrno>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -329,6 +331,107 @@ TEST_F(HidController, CheckOutThatCannotOpenLeavesTheListUntilAPassFindsTheDevic
   EXPECT_EQ(offered(), (std::vector<std::pair<int, int>>{{0xFAFA, 0}}));
   EXPECT_NE(checkOut(0), nullptr);
   EXPECT_EQ(err.unopenedLines().size(), 1u);
+}
+
+TEST_F(HidController, CheckOutWhoseThreadCannotStartThrowsAndLeavesNothingOpen) {
+  const std::string ours = sim.attach(SimHid::ColourMusicDevice(), false);
+  make();
+  pump();
+  events.clear();
+  const int opens = sim.opens(ours);
+  sim.failNextThreadStarts(1);
+  HidDevice* dev = reinterpret_cast<HidDevice*>(&sim);  // a stale value must not survive
+  EXPECT_THROW(ctl->CheckOutByIndex(dev, 0), std::system_error);
+  EXPECT_EQ(dev, nullptr);
+  EXPECT_EQ(sim.opens(ours), opens + 2) << "reader and writer were opened";
+  EXPECT_EQ(sim.openHandles(ours), 0) << "and closed again";
+  EXPECT_TRUE(offered().empty());
+
+  // The next pass offers it again, and it checks out with a working reading thread.
+  sim.notify();
+  pump();
+  EXPECT_EQ(events, std::vector<std::string>{"change"});
+  EXPECT_EQ(offered(), (std::vector<std::pair<int, int>>{{0xFAFA, 0}}));
+  dev = checkOut(0);
+  sim.feed(ours, {1, 2, 3, 4, 5, 6, 7, 8});
+  EXPECT_TRUE(waitUntil([&] { return reports.size() == 1; }));
+}
+
+TEST_F(HidController, AHandlerThatThrowsLeavesTheControllerWorking) {
+  ErrorMessages shown;  // what reaches the application is its error message
+  const std::string ours = sim.attach(SimHid::ColourMusicDevice(), false);
+  const std::string mouse = sim.attach(SimHid::Mouse(), false);
+  const std::string twin = sim.attach(SimHid::ColourMusicDevice(), false);
+  make();
+  pump();
+  HidDevice* dev = checkOut(0);
+  HidDevice* twinDev = checkOut(2);
+  events.clear();
+  const char* throwIn = "";
+  const auto maybeThrow = [&](const char* where) {
+    if (std::string(throwIn) != where) return;
+    throwIn = "";
+    throw std::runtime_error(where);
+  };
+  ctl->OnDeviceChange = [&] {
+    events.push_back("change");
+    maybeThrow("change");
+  };
+  onUnplug = [&](HidDevice*) { maybeThrow("unplug"); };
+  onData = [&](const Report& r) {
+    if (r.dev == dev) maybeThrow("data");
+  };
+  {
+    SCOPED_TRACE("OnDeviceChange: the next pass still runs");
+    throwIn = "change";
+    const std::string other = sim.attach(SimHid::Mouse());
+    ASSERT_TRUE(waitUntil([&] { return shown.texts().size() == 1; }));
+    sim.detach(other);
+    pump();
+    EXPECT_EQ(events, (std::vector<std::string>{"change", "unplug", "change"}));
+  }
+  {
+    SCOPED_TRACE("OnDeviceUnplug: the change comes with the next pass, the removal is not told twice");
+    events.clear();
+    throwIn = "unplug";
+    sim.detach(mouse);
+    ASSERT_TRUE(waitUntil([&] { return shown.texts().size() == 2; }));
+    pump();
+    EXPECT_EQ(events, std::vector<std::string>{"unplug"});
+    sim.notify();
+    pump();
+    EXPECT_EQ(events, (std::vector<std::string>{"unplug", "change"}));
+  }
+  {
+    SCOPED_TRACE("OnDeviceData: every reading thread goes on");
+    throwIn = "data";
+    sim.feed(ours, {1, 2, 3, 4, 5, 6, 7, 8});
+    sim.feed(twin, {9, 9, 9, 9, 9, 9, 9, 9});
+    // Both reports wait for one wake-up; the first one's handler throws.
+    QDeadlineTimer deadline(20000);
+    while (!(ctl->ReportWaiting(dev) && ctl->ReportWaiting(twinDev)) && !deadline.hasExpired())
+      std::this_thread::yield();
+    ASSERT_TRUE(ctl->ReportWaiting(dev) && ctl->ReportWaiting(twinDev));
+    ASSERT_TRUE(waitUntil([&] { return reports.size() == 2; }));
+    sim.feed(ours, {8, 7, 6, 5, 4, 3, 2, 1});
+    ASSERT_TRUE(waitUntil([&] { return reports.size() == 3; }));
+    EXPECT_EQ(reports, (std::vector<Report>{{dev, 0, {1, 2, 3, 4, 5, 6, 7, 8}},
+                                            {twinDev, 0, {9, 9, 9, 9, 9, 9, 9, 9}},
+                                            {dev, 0, {8, 7, 6, 5, 4, 3, 2, 1}}}));
+  }
+  {
+    SCOPED_TRACE("OnDeviceData while checking in: the device is still handed back");
+    throwIn = "data";
+    sim.feed(ours, {1, 2, 3, 4, 5, 6, 7, 8});
+    QDeadlineTimer deadline(20000);
+    while (!ctl->ReportWaiting(dev) && !deadline.hasExpired()) std::this_thread::yield();
+    ASSERT_TRUE(ctl->ReportWaiting(dev));
+    EXPECT_THROW(ctl->CheckIn(dev), std::runtime_error);
+    EXPECT_EQ(dev, nullptr);
+    EXPECT_EQ(sim.openHandles(ours), 0);
+    EXPECT_NE(checkOut(0), nullptr);
+  }
+  EXPECT_EQ(shown.texts(), (std::vector<QString>{"change", "unplug", "data"}));
 }
 
 TEST_F(HidController, StringsAreUtf16CutAt254AndEmptyWhenUnreadable) {

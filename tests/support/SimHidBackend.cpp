@@ -119,6 +119,17 @@ class SimHid::Backend final : public HidBackend {
   void setChangeCallback(std::function<void()> cb) override { callback = std::move(cb); }
   int relistIntervalMs() const override { return relistMs_; }
 
+  std::thread startThread(std::function<void()> body) override {
+    {
+      std::lock_guard lk(w_->m_);
+      if (w_->failThreadStarts_ > 0) {
+        --w_->failThreadStarts_;
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+      }
+    }
+    return HidBackend::startThread(std::move(body));
+  }
+
   std::function<void()> callback;
 
  private:
@@ -242,6 +253,11 @@ void SimHid::feed(const std::string& path, std::vector<std::uint8_t> report) {
 void SimHid::setOpenFails(const std::string& path, bool fails, int err) {
   std::lock_guard lk(m_);
   device(path)->openError = fails ? err : 0;
+}
+
+void SimHid::failNextThreadStarts(int count) {
+  std::lock_guard lk(m_);
+  failThreadStarts_ = count;
 }
 
 void SimHid::failNextWrites(const std::string& path, int count) {

@@ -13,10 +13,10 @@
 #include "HidBackend.h"
 
 // A simulated HID world for the device tests: devices are attached and detached, input reports
-// fed, every write recorded with its bytes; an open, a read or a write fails on demand. While a
-// SimHid is installed, every new HidDeviceController stands on a back-end over it.
-// Everything but reading may only be called from the UI thread; reads come from the
-// controller's reading threads.
+// fed, every write recorded with its bytes; an open, a read, a write or the start of a reading
+// thread fails on demand. While a SimHid is installed, every new HidDeviceController stands on a
+// back-end over it. Everything but reading may only be called from the UI thread; reads come
+// from the controller's reading threads.
 class SimHid {
  public:
   struct DeviceSpec {
@@ -55,6 +55,8 @@ class SimHid {
   void feed(const std::string& path, std::vector<std::uint8_t> report);
   // While fails holds, every open of the device fails with err (EACCES: no udev rule yet).
   void setOpenFails(const std::string& path, bool fails, int err = EACCES);
+  // The next count reading threads fail to start, as std::thread does at the thread limit.
+  void failNextThreadStarts(int count);
   void failNextWrites(const std::string& path, int count);
   void failNextReads(const std::string& path, int count);
   // Runs inside each write, before it goes out (a test detaches the device here).
@@ -86,5 +88,6 @@ class SimHid {
   std::vector<Backend*> backends_;
   std::map<std::string, std::shared_ptr<Device>> byPath_;  // last device seen at each path
   std::uint64_t nextInstance_ = 1;
+  int failThreadStarts_ = 0;
   int listings_ = 0;
 };
