@@ -25,6 +25,8 @@ bool Application::notify(QObject* receiver, QEvent* event) {
 void Application::ShowException(const std::exception& e) {
   QMessageBox box(QMessageBox::Critical, QApplication::applicationName(), QString::fromUtf8(e.what()),
                   QMessageBox::Ok, QApplication::activeWindow());
+  // The error's text may quote a file: a tag in it must show as written, not format the box.
+  box.setTextFormat(Qt::PlainText);
   box.exec();
 }
 

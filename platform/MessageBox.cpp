@@ -17,6 +17,8 @@ void ShowMessageBox(QWidget* owner, const QString& text, MessageIcon icon) {
   // No title of our own: the platform then shows the application's name.
   QMessageBox box(icon == MessageIcon::Error ? QMessageBox::Critical : QMessageBox::NoIcon, QString(), text,
                   QMessageBox::Ok, owner);
+  // QMessageBox guesses rich text from a tag anywhere in the text; ours quote files and devices.
+  box.setTextFormat(Qt::PlainText);
   box.exec();
 }
 
