@@ -1,5 +1,6 @@
 #include "SpinEdit.h"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
@@ -170,6 +171,12 @@ void SpinEdit::updateLook() {
 QSize SpinEdit::sizeHint() const { return {57, 21}; }
 
 bool SpinEdit::eventFilter(QObject* o, QEvent* e) {
+  if (o == edit_ && e->type() == QEvent::FocusOut) {
+    // Leaving the editor: a half-typed or emptied text shows the value it stands for. A context
+    // menu or another application taking the focus is no leaving; the user comes back to type on.
+    const Qt::FocusReason why = static_cast<QFocusEvent*>(e)->reason();
+    if (why != Qt::PopupFocusReason && why != Qt::ActiveWindowFocusReason) setText(format(value_));
+  }
   if (o == edit_ && e->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(e)->key();
     if (key == Qt::Key_Up || key == Qt::Key_Down) {

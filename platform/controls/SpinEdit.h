@@ -11,7 +11,10 @@ class QToolButton;
 // already shown raises nothing, and a handler that sets another editor runs that editor's
 // handler nested, before the setting returns. decimals() 0 is the whole-number kind; other
 // counts show that many decimals with the locale's separator (QLocale()). Arrow buttons and
-// Up/Down keys step by increment(). The layout sets minValue and maxValue before value.
+// Up/Down keys step by increment(). When the editor loses the focus its text shows value()
+// again (an emptied "" shows the minimum); that re-shown text follows the rule above, so it
+// raises change() only when it stands for another value (more decimals typed than shown).
+// The layout sets minValue and maxValue before value.
 // color is the field colour, fontColor the text colour (from the group box while parentFont).
 class SpinEdit : public QWidget {
   Q_OBJECT

@@ -237,4 +237,61 @@ TEST(SpinEdit, ArrowKeysAndButtonsStepWithinTheRange) {
   EXPECT_EQ(e.text(), QStringLiteral("48"));
 }
 
+// Leaving an editor re-shows its value in place of what was typed, raising change() only
+// when the re-shown text stands for another value. A context menu or another application
+// taking the focus leaves the text alone.
+TEST(SpinEdit, LeavingTheEditorShowsItsValue) {
+  const LocaleGuard c(QLocale::c());
+  struct Case {
+    const char* what;
+    double min, max, value;
+    int decimals;
+    bool selectAll;   // typing replaces the text, or goes on at its end
+    const char* typed;  // "\b" is a backspace
+    std::vector<double> typingEvents;
+    Qt::FocusReason reason;
+    const char* shows;
+    std::vector<double> leavingEvents;
+  };
+  const Case cases[] = {
+      {"emptied", 1, 255, 5, 0, true, "\b", {1}, Qt::TabFocusReason, "1", {}},
+      {"half-typed decimals", 1.1, 10, 1.1, 2, false, ".5", {}, Qt::MouseFocusReason, "1.10", {}},
+      {"leading zeros", 0, 255, 255, 0, true, "007", {0, 7}, Qt::TabFocusReason, "7", {}},
+      {"more decimals than shown", 1.1, 10, 2, 2, false, "5", {2.005}, Qt::TabFocusReason, "2.00", {2}},
+      {"a plain number", 2, 255, 40, 0, true, "41", {4, 41}, Qt::OtherFocusReason, "41", {}},
+      {"context menu", 1, 255, 5, 0, true, "\b", {1}, Qt::PopupFocusReason, "", {}},
+      {"another application", 1.1, 10, 1.1, 2, false, ".5", {}, Qt::ActiveWindowFocusReason, "1.10.5", {}},
+  };
+  for (const Case& k : cases) {
+    QWidget window;
+    SpinEdit e(&window);
+    QLineEdit other(&window);
+    other.move(0, 40);
+    setUp(e, k.min, k.max, k.value, k.decimals, k.decimals ? 0.1 : 1);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window)) << k.what;
+    e.setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(e.lineEdit()->hasFocus()) << k.what;
+    Recorder rec;
+    rec.attach(e);
+    if (k.selectAll)
+      e.lineEdit()->selectAll();
+    else
+      e.lineEdit()->end(false);
+    for (const char* p = k.typed; *p; ++p) {
+      if (*p == '\b')
+        QTest::keyClick(e.lineEdit(), Qt::Key_Backspace);
+      else
+        QTest::keyClicks(e.lineEdit(), QString(QLatin1Char(*p)));
+    }
+    EXPECT_EQ(rec.values, k.typingEvents) << k.what;
+    rec.values.clear();
+    other.setFocus(k.reason);
+    ASSERT_TRUE(other.hasFocus()) << k.what;
+    EXPECT_EQ(e.text().toStdString(), k.shows) << k.what;
+    EXPECT_EQ(rec.values, k.leavingEvents) << k.what;
+  }
+}
+
 }  // namespace
