@@ -10,7 +10,8 @@ namespace {
 constexpr std::uint32_t MaxRate = 384000;
 }
 
-RecordingLayer::RecordingLayer(std::unique_ptr<CaptureBackend> backend) : backend_(std::move(backend)) {}
+RecordingLayer::RecordingLayer(std::unique_ptr<CaptureBackend> backend, const SoundClock& clock)
+    : backend_(std::move(backend)), clock_(clock) {}
 
 RecordingLayer::~RecordingLayer() {
   if (started_) Free();
@@ -66,7 +67,7 @@ std::uint32_t RecordingLayer::RecordStart(std::uint32_t freq, std::uint32_t chan
     fail(SoundErrorFormat);
     return 0;
   }
-  ring_.reset();
+  ring_.reset(&clock_, freq);
   const int code = backend_->start(freq, ring_);
   if (code != SoundOk) {
     fail(code);

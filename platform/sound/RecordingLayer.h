@@ -9,10 +9,11 @@
 
 // The sound layer of the panel: a recording from a capture back-end into a ring buffer, and the
 // 4096-point spectrum of its latest samples on request (FFTW, single precision, plan made once
-// at Init).
+// at Init). `clock` times the samples: a recording that stalls fades to silence within one
+// window (see SampleRing); tests pass a clock they set.
 class RecordingLayer final : public SoundLayer {
  public:
-  explicit RecordingLayer(std::unique_ptr<CaptureBackend> backend);
+  explicit RecordingLayer(std::unique_ptr<CaptureBackend> backend, const SoundClock& clock = SoundClock::steady());
   ~RecordingLayer() override;
   RecordingLayer(const RecordingLayer&) = delete;
   RecordingLayer& operator=(const RecordingLayer&) = delete;
@@ -45,4 +46,5 @@ class RecordingLayer final : public SoundLayer {
   float* in_ = nullptr;
   fftwf_complex* out_ = nullptr;
   fftwf_plan plan_ = nullptr;
+  const SoundClock& clock_;
 };

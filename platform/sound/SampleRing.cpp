@@ -7,8 +7,19 @@
 #include <emmintrin.h>
 #endif
 
+namespace {
+constexpr std::int64_t Second = 1'000'000'000;
+}
+
+std::size_t SampleRing::samplesIn(std::int64_t ns, std::size_t most) const {
+  if (ns <= 0) return 0;
+  // Cut long stretches before the product can overflow.
+  if (ns > static_cast<std::int64_t>(most) * Second / rate_) return most;
+  return static_cast<std::size_t>(ns * rate_ / Second);
+}
+
 template <class Source>
-void SampleRing::put(Source sample, std::size_t count) {
+void SampleRing::put(Source sample, std::size_t count, std::int64_t stamp) {
   const std::uint64_t head = head_.load(std::memory_order_relaxed);
   const std::uint64_t end = head + count;
   // Only the newest fit.
@@ -29,15 +40,35 @@ void SampleRing::put(Source sample, std::size_t count) {
     std::memcpy(&w, four, sizeof w);
     word.store(w, std::memory_order_relaxed);
   }
+  // Before head_: a consumer that sees this head sees this stamp or a later one, never an older.
+  stamp_.store(stamp, std::memory_order_relaxed);
   head_.store(end, std::memory_order_release);
 }
 
+// Time that passed since the previous write beyond what `count` samples fill was not recorded:
+// it goes in as silence ahead of them.
+template <class Source>
+void SampleRing::append(Source sample, std::size_t count) {
+  if (!clock_) {
+    put(sample, count, 0);
+    return;
+  }
+  const std::int64_t now = clock_->now();
+  std::size_t gap = 0;
+  if (head_.load(std::memory_order_relaxed) > 0 && count < Capacity) {
+    const std::int64_t late =
+        now - stamp_.load(std::memory_order_relaxed) - static_cast<std::int64_t>(count) * Second / rate_;
+    if (late > StallGrace) gap = samplesIn(late, Capacity);
+  }
+  put([sample, gap](std::size_t i) { return i < gap ? std::int16_t{0} : sample(i - gap); }, gap + count, now);
+}
+
 void SampleRing::write(const std::int16_t* samples, std::size_t count) {
-  put([samples](std::size_t i) { return samples[i]; }, count);
+  append([samples](std::size_t i) { return samples[i]; }, count);
 }
 
 void SampleRing::writeSilence(std::size_t count) {
-  put([](std::size_t) { return std::int16_t{0}; }, count);
+  append([](std::size_t) { return std::int16_t{0}; }, count);
 }
 
 namespace {
@@ -59,10 +90,20 @@ void StoreWord(float* dst, std::uint64_t w) {
 
 template <class Sample>
 std::size_t SampleRing::copy(Sample* out, std::size_t count) const {
+  const std::int64_t now = clock_ ? clock_->now() : 0;
   for (;;) {
     const std::uint64_t head = head_.load(std::memory_order_acquire);
-    const std::size_t have = static_cast<std::size_t>(std::min<std::uint64_t>(head, count));
-    const std::size_t missing = count - have;
+    // The newest places belong to the time since the latest write; a write that came after `now`
+    // was read gives a negative lateness, none.
+    std::size_t silent = 0;
+    if (clock_ && head > 0) {
+      const std::int64_t late = now - stamp_.load(std::memory_order_relaxed);
+      if (late > StallGrace) silent = samplesIn(late, count);
+    }
+    const std::size_t span = count - silent;
+    std::fill(out + span, out + count, Sample{0});
+    const std::size_t have = static_cast<std::size_t>(std::min<std::uint64_t>(head, span));
+    const std::size_t missing = span - have;
     std::fill(out, out + missing, Sample{0});
     const std::uint64_t from = head - have;
     Sample* dst = out + missing;
@@ -97,7 +138,10 @@ std::size_t SampleRing::copyLatest(std::int16_t* out, std::size_t count) const {
 
 std::size_t SampleRing::copyLatest(float* out, std::size_t count) const { return copy(out, count); }
 
-void SampleRing::reset() {
+void SampleRing::reset(const SoundClock* clock, std::uint32_t rate) {
+  clock_ = rate > 0 ? clock : nullptr;
+  rate_ = rate;
+  stamp_.store(0, std::memory_order_relaxed);
   head_.store(0, std::memory_order_relaxed);
   reserved_.store(0, std::memory_order_release);
 }

@@ -50,8 +50,9 @@ class SoundLayer {
   // recording begins as soon as it comes (back); until then it records silence.
   virtual std::uint32_t RecordStart(std::uint32_t freq, std::uint32_t chans, std::uint32_t flags) = 0;
   // `length` SoundDataFft4096: writes the magnitudes |X[k]|/2048 of a periodic-Hann-windowed
-  // 4096-point FFT of the latest recorded samples (floats in -1..1; samples not yet recorded
-  // count as silence) into buffer[0..2047] and nothing beyond. A full-scale sine centred on a
+  // 4096-point FFT of the latest 4096 sample times (floats in -1..1; samples not yet recorded,
+  // and time in which a stalled recording delivered nothing, count as silence) into
+  // buffer[0..2047] and nothing beyond. A full-scale sine centred on a
   // bin gives 0.5 there; full-scale DC gives 1.0 in bin 0. Returns the bytes written, or -1
   // with nothing written (unknown handle, other request). Allocates nothing.
   virtual std::int32_t ChannelGetData(std::uint32_t handle, void* buffer, std::uint32_t length) = 0;

@@ -5,8 +5,11 @@
 
 #include <QElapsedTimer>
 #include <QThread>
+#include <signal.h>
+
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <string>
@@ -35,6 +38,27 @@ int Server(const std::string& what) {
 void PlayTone(double hz) {
   ASSERT_EQ(Shell("pactl load-module module-sine sink=tone frequency=" + std::to_string(int(hz)) + " >/dev/null"), 0);
 }
+
+// The private server's PID, from the file its script keeps; 0 when there is none.
+pid_t ServerPid() {
+  std::ifstream f(Env("VELMORA_PULSE_DIR") + "/pid");
+  long pid = 0;
+  return f >> pid ? pid_t(pid) : 0;
+}
+
+// Stops the server (SIGSTOP) for as long as it lives: the server is still there, connections and
+// all, and delivers nothing. It goes on (SIGCONT) however the test ends, so the tests after this
+// one find it running.
+class Frozen {
+ public:
+  explicit Frozen(pid_t pid) : pid_(pid) { ok_ = kill(pid_, SIGSTOP) == 0; }
+  ~Frozen() { kill(pid_, SIGCONT); }
+  bool ok() const { return ok_; }
+
+ private:
+  pid_t pid_;
+  bool ok_ = false;
+};
 
 bool WaitFor(const std::function<bool()>& ok, int ms) {
   QElapsedTimer t;
@@ -128,6 +152,34 @@ TEST_F(Pulse, ServerKilledAndBack) {
   EXPECT_EQ(Shell("pactl unload-module module-sine"), 0);
   EXPECT_TRUE(l.layer.Free());
   EXPECT_TRUE(late.layer.Free());
+}
+
+// The server freezes without going away: the connection stays and nothing arrives. The last
+// recorded sound fades to silence within a window instead of being repeated for as long as the
+// freeze lasts; when the server goes on, so does the recording.
+TEST_F(Pulse, ServerFrozenAndBack) {
+  const pid_t pid = ServerPid();
+  ASSERT_GT(pid, 0);
+  Listener l;
+  ASSERT_TRUE(WaitFor([&] { return l.capture->recording(); }, 5000));
+  PlayTone(1000);
+  ASSERT_TRUE(WaitFor([&] { return l.hears(186); }, 10000)) << "peak at " << l.peak();
+  {
+    const Frozen frozen(pid);
+    ASSERT_TRUE(frozen.ok());
+    QElapsedTimer t;
+    t.start();
+    EXPECT_TRUE(WaitFor([&] { return l.silent(); }, 5000)) << "peak at " << l.peak() << " " << l.m[l.peak()];
+    std::cout << "frozen server: silence " << t.elapsed() << " ms after SIGSTOP\n";
+    EXPECT_TRUE(l.capture->recording());  // still connected: not the server-gone path
+    for (int i = 0; i < 50; ++i) {
+      ASSERT_TRUE(l.silent());
+      QThread::msleep(2);
+    }
+  }
+  EXPECT_TRUE(WaitFor([&] { return l.hears(186); }, 10000)) << "peak at " << l.peak();
+  EXPECT_EQ(Shell("pactl unload-module module-sine"), 0);
+  EXPECT_TRUE(l.layer.Free());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <new>
 #include <string>
@@ -37,19 +38,22 @@ void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 namespace {
 using velmora_test::Constant;
 using velmora_test::GeneratedCapture;
+using velmora_test::ManualClock;
 using velmora_test::Sine;
+using namespace std::chrono_literals;
 
 constexpr std::uint32_t Rate = 22050;
 constexpr double BinHz = double(Rate) / SoundFftSize;
 
-// A started layer recording from generated sound.
+// A started layer recording from generated sound, on a clock that moves only when the test says.
 struct Recording {
   GeneratedCapture* capture;
+  ManualClock clock;
   RecordingLayer layer;
   std::uint32_t handle = 0;
 
   Recording() : Recording(std::make_unique<GeneratedCapture>()) {}
-  explicit Recording(std::unique_ptr<GeneratedCapture> c) : capture(c.get()), layer(std::move(c)) {
+  explicit Recording(std::unique_ptr<GeneratedCapture> c) : capture(c.get()), layer(std::move(c), clock) {
     EXPECT_TRUE(layer.Init(-1, Rate));
     const bool opens = capture->openResult == SoundOk;
     EXPECT_EQ(layer.RecordInit(-1), opens);
@@ -68,6 +72,24 @@ struct Recording {
 };
 
 int Peak(const std::vector<float>& m) { return int(std::max_element(m.begin(), m.end()) - m.begin()); }
+
+// The spectrum of exactly these 4096 samples, recorded without a stall.
+std::vector<float> SpectrumOf(const std::vector<std::int16_t>& window) {
+  EXPECT_EQ(window.size(), std::size_t(SoundFftSize));
+  Recording r;
+  r.capture->feed(window);
+  return r.spectrum();
+}
+
+std::vector<std::int16_t> Joined(std::initializer_list<std::vector<std::int16_t>> parts) {
+  std::vector<std::int16_t> all;
+  for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+  return all;
+}
+
+std::vector<std::int16_t> Last(const std::vector<std::int16_t>& s, std::size_t n) {
+  return std::vector<std::int16_t>(s.end() - std::ptrdiff_t(n), s.end());
+}
 
 TEST(SoundSpectrum, SineCentredOnABinReadsOneHalfThere) {
   for (int bin : {10, 100, 186, 1000, 2000}) {
@@ -159,9 +181,79 @@ TEST(SoundSpectrum, RequestAllocatesNothing) {
   Recording r;
   r.capture->feed(Sine(1000.0, 0.5, Rate, 5000));
   std::vector<float> buf(SoundFftBins + 1);
-  const long before = g_allocations.load();
-  for (int i = 0; i < 100; ++i) r.layer.ChannelGetData(r.handle, buf.data(), SoundDataFft4096);
-  EXPECT_EQ(g_allocations.load() - before, 0);
+  for (auto stall : {0ms, 100ms}) {  // fresh samples, then part of the window stalled
+    r.clock.advance(stall);
+    const long before = g_allocations.load();
+    for (int i = 0; i < 100; ++i) r.layer.ChannelGetData(r.handle, buf.data(), SoundDataFft4096);
+    EXPECT_EQ(g_allocations.load() - before, 0) << stall.count() << " ms";
+  }
+}
+
+// A recording that stops delivering (a frozen server) without going away: the time since its
+// latest samples is silence at the newest end of the window; after a whole window all of it is.
+// Lateness within the grace is how fragments normally arrive and changes nothing.
+TEST(SoundStall, TimeWithoutSamplesCountsAsSilence) {
+  const std::vector<std::int16_t> tone = Sine(700.0, 0.8, Rate, 6000);
+  struct Case {
+    const char* what;
+    std::chrono::nanoseconds stall;
+    std::size_t silent;  // samples at 22050 Hz, rounded down
+  };
+  const Case cases[] = {
+      {"none", 0ns, 0},
+      {"a late fragment", 40ms, 0},
+      {"at the grace", 50ms, 0},
+      {"just past the grace", 51ms, 1124},
+      {"about half a window", 93ms, 2050},
+      {"100 ms", 100ms, 2205},
+      {"one window", 185'759'638ns, 4096},  // 4096 / 22050 s, rounded up
+      {"ten seconds", 10s, 4096},
+  };
+  for (const Case& k : cases) {
+    Recording r;
+    r.capture->feed(tone);
+    r.clock.advance(k.stall);
+    const std::vector<float> m = r.spectrum();
+    EXPECT_EQ(m, SpectrumOf(Joined({Last(tone, 4096 - k.silent), Constant(0, k.silent)}))) << k.what;
+    if (k.silent == 4096u) {
+      EXPECT_TRUE(std::all_of(m.begin(), m.end(), [](float v) { return v == 0.0f; })) << k.what;
+    }
+  }
+}
+
+// Delivery resumes after a stall: the stall keeps its place as silence, so the sound from before
+// it is not played again next to the new. A late delivery that brings the missed time with it
+// (a server catching up) fills its own gap. Then fragments come as usual.
+TEST(SoundStall, RecordingResumesAfterTheStall) {
+  const std::vector<std::int16_t> before = Sine(700.0, 0.8, Rate, 6000);
+  const std::vector<std::int16_t> after = Sine(372 * BinHz, 0.8, Rate, 2205);  // 100 ms
+  struct Case {
+    const char* what;
+    std::chrono::nanoseconds stall;
+    std::size_t resumed;  // samples in the first delivery after the stall
+    std::size_t gap;      // silence the ring puts before them
+  };
+  const Case cases[] = {
+      {"within the grace", 40ms, 441, 0},
+      {"100 ms, 20 ms delivered", 100ms, 441, 1764},  // 80 ms without samples
+      {"100 ms, all of it delivered", 100ms, 2205, 0},
+      {"two seconds", 2s, 441, 4096},
+  };
+  for (const Case& k : cases) {
+    Recording r;
+    r.capture->feed(before);
+    r.clock.advance(k.stall);
+    const std::vector<std::int16_t> first(after.begin(), after.begin() + std::ptrdiff_t(k.resumed));
+    r.capture->feed(first);
+    std::vector<std::int16_t> heard = Joined({before, Constant(0, k.gap), first});
+    EXPECT_EQ(r.spectrum(), SpectrumOf(Last(heard, 4096))) << k.what;
+    // The next fragment on time: nothing more is put between.
+    r.clock.advance(20ms);
+    const std::vector<std::int16_t> next = Sine(1000.0, 0.5, Rate, 441);
+    r.capture->feed(next);
+    heard = Joined({heard, next});
+    EXPECT_EQ(r.spectrum(), SpectrumOf(Last(heard, 4096))) << k.what << ", then on time";
+  }
 }
 
 // The calls in the panel's order and out of it, with the error code each leaves.
@@ -250,30 +342,35 @@ TEST(SoundLayerCalls, PulseWithoutServer) {
 }
 
 // The capture thread appends a running count while the panel copies the latest samples out:
-// every copy must be one unbroken stretch of the count.
+// every copy must be one unbroken stretch of the count, with and without timed samples.
 TEST(SampleRingTest, CopiesStayWholeWhileTheProducerRuns) {
-  auto ring = std::make_unique<SampleRing>();
-  std::atomic<bool> stop{false};
-  std::thread producer([&] {
-    std::int16_t chunk[221];  // not a multiple of four: copies start and end inside words
-    std::uint16_t next = 0;
-    while (!stop.load(std::memory_order_relaxed)) {
-      for (std::int16_t& s : chunk) s = static_cast<std::int16_t>(next++);
-      ring->write(chunk, 221);
+  const ManualClock clock;
+  const SoundClock* timings[] = {nullptr, &clock};
+  for (const SoundClock* timing : timings) {
+    auto ring = std::make_unique<SampleRing>();
+    ring->reset(timing, Rate);
+    std::atomic<bool> stop{false};
+    std::thread producer([&] {
+      std::int16_t chunk[221];  // not a multiple of four: copies start and end inside words
+      std::uint16_t next = 0;
+      while (!stop.load(std::memory_order_relaxed)) {
+        for (std::int16_t& s : chunk) s = static_cast<std::int16_t>(next++);
+        ring->write(chunk, 221);
+      }
+    });
+    while (ring->written() < 4096) std::this_thread::yield();
+    std::vector<std::int16_t> copy(4096);
+    std::string fault;
+    for (int i = 0; i < 20000 && fault.empty(); ++i) {
+      if (ring->copyLatest(copy.data(), copy.size()) != copy.size()) fault = "short copy " + std::to_string(i);
+      for (std::size_t k = 1; k < copy.size() && fault.empty(); ++k)
+        if (static_cast<std::uint16_t>(copy[k] - copy[k - 1]) != 1u)
+          fault = "copy " + std::to_string(i) + " torn at " + std::to_string(k);
     }
-  });
-  while (ring->written() < 4096) std::this_thread::yield();
-  std::vector<std::int16_t> copy(4096);
-  std::string fault;
-  for (int i = 0; i < 20000 && fault.empty(); ++i) {
-    if (ring->copyLatest(copy.data(), copy.size()) != copy.size()) fault = "short copy " + std::to_string(i);
-    for (std::size_t k = 1; k < copy.size() && fault.empty(); ++k)
-      if (static_cast<std::uint16_t>(copy[k] - copy[k - 1]) != 1u)
-        fault = "copy " + std::to_string(i) + " torn at " + std::to_string(k);
+    stop = true;
+    producer.join();
+    EXPECT_EQ(fault, "") << (timing ? "timed" : "untimed");
   }
-  stop = true;
-  producer.join();
-  EXPECT_EQ(fault, "");
 }
 
 TEST(SampleRingTest, LongWritesKeepTheNewest) {

@@ -1,5 +1,7 @@
 #pragma once
 #include <QString>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <vector>
 
@@ -70,6 +72,16 @@ class GeneratedCapture : public CaptureBackend {
  private:
   SampleRing* ring_ = nullptr;
   std::uint32_t rate_ = 0;
+};
+
+// A clock that stands still until the test moves it.
+class ManualClock : public SoundClock {
+ public:
+  std::int64_t now() const override { return ns_.load(); }
+  void advance(std::chrono::nanoseconds d) { ns_ += d.count(); }
+
+ private:
+  std::atomic<std::int64_t> ns_{1'000'000'000};
 };
 
 // Generated 16-bit mono signals. amplitude is a fraction of full scale (32767).
