@@ -53,6 +53,17 @@ class FixedCapture : public CaptureBackend {
   void close() override {}
 };
 
+// The ring holds one write, made at start; the production clock would soon count it as a
+// stalled recording and the tick would analyse silence. This clock reads the system's clock as
+// the production one does, so a tick pays for that, but keeps the time of the write.
+class StillClock : public SoundClock {
+ public:
+  std::int64_t now() const override {
+    benchmark::DoNotOptimize(SoundClock::steady().now());
+    return 0;
+  }
+};
+
 void BM_BareFFT4096(benchmark::State& state) {
   float* in = fftwf_alloc_real(4096);
   fftwf_complex* out = fftwf_alloc_complex(2049);
@@ -73,7 +84,8 @@ BENCHMARK(BM_BareFFT4096);
 // Copy from the ring, window, FFT, magnitudes; AnalyseSpectrum; the report's bytes.
 void BM_AnalysisTick(benchmark::State& state) {
   // On the heap, as the panel's layer is.
-  auto owned = std::make_unique<RecordingLayer>(std::make_unique<FixedCapture>());
+  const StillClock clock;
+  auto owned = std::make_unique<RecordingLayer>(std::make_unique<FixedCapture>(), clock);
   RecordingLayer& layer = *owned;
   layer.Init(-1, 22050);
   layer.RecordInit(-1);
