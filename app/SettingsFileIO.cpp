@@ -105,8 +105,13 @@ std::string TSettingsTextFile::ReadLn() {
     const char* lf = static_cast<const char*>(std::memchr(start, '\n', len_ - pos_));
     const char* end = lf ? lf : buf_ + len_;
     // A CR is either part of the line end or a lone one that is dropped: none stays in the text.
-    for (const char* p = start; p != end; ++p)
-      if (*p != '\r') line += *p;
+    // Runs between CRs go in whole: a line can be megabytes long.
+    for (const char* p = start; p != end;) {
+      const char* cr = static_cast<const char*>(std::memchr(p, '\r', std::size_t(end - p)));
+      const char* runEnd = cr ? cr : end;
+      line.append(p, std::size_t(runEnd - p));
+      p = cr ? cr + 1 : end;
+    }
     pos_ = std::size_t(end - buf_);
     if (lf) {
       ++pos_;

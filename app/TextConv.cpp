@@ -21,6 +21,30 @@ int DigitValue(char c, int base) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// Bytes of the UTF-8 character at the start of t: a lead byte and the continuation bytes it calls
+// for; a byte that starts no character, or a sequence cut short, counts on its own.
+std::size_t CharBytes(std::string_view t) {
+  const unsigned char lead = static_cast<unsigned char>(t[0]);
+  const std::size_t want = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
+                         : lead >= 0xF0 && lead <= 0xF4 ? 4 : 1;
+  std::size_t n = 1;
+  while (n < want && n < t.size() && (static_cast<unsigned char>(t[n]) & 0xC0) == 0x80) ++n;
+  return n;
+}
+
+// A line of the settings file can be megabytes long, and a message box lays out every character
+// of its text: the message quotes the first 100 characters and marks the cut with an ellipsis.
+std::string Quoted(std::string_view text) {
+  constexpr int kShown = 100;
+  std::size_t end = 0;
+  for (int chars = 0; chars < kShown && end < text.size(); ++chars) end += CharBytes(text.substr(end));
+  std::string q = "'";
+  q.append(text.substr(0, end));
+  if (end < text.size()) q += "\xE2\x80\xA6";  // U+2026
+  q += '\'';
+  return q;
+}
+
 }  // namespace
 
 std::string DecimalSeparator() { return QLocale().decimalPoint().toStdString(); }
@@ -57,7 +81,7 @@ bool TryStrToInt(std::string_view t, std::int32_t& value) {
 
 std::int32_t StrToInt(const std::string& text) {
   std::int32_t v;
-  if (!TryStrToInt(text, v)) throw EConvertError("'" + text + "' is not a valid integer value");
+  if (!TryStrToInt(text, v)) throw EConvertError(Quoted(text) + " is not a valid integer value");
   return v;
 }
 
@@ -65,6 +89,7 @@ bool TryStrToFloat(std::string_view t, std::string_view sep, float& value) {
   std::size_t i = 0;
   while (i < t.size() && t[i] == ' ') ++i;
   std::string number;  // the same number in the form from_chars reads: [-]digits[.digits][e[-]digits]
+  number.reserve(t.size() + 16);
   if (i < t.size() && (t[i] == '+' || t[i] == '-')) {
     if (t[i] == '-') number += '-';
     ++i;
@@ -129,7 +154,7 @@ bool TryStrToFloat(std::string_view t, std::string_view sep, float& value) {
 float StrToFloat(const std::string& text) {
   float v;
   if (!TryStrToFloat(text, DecimalSeparator(), v))
-    throw EConvertError("'" + text + "' is not a valid floating point value");
+    throw EConvertError(Quoted(text) + " is not a valid floating point value");
   return v;
 }
 

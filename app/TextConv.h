@@ -12,7 +12,8 @@ std::string DecimalSeparator();
 // digits after "$", "x" or "0x"; the value must fit a signed 32-bit integer and nothing may
 // follow. False for any other text, the empty text included.
 bool TryStrToInt(std::string_view text, std::int32_t& value);
-// As TryStrToInt; EConvertError "'<text>' is not a valid integer value" for a bad text.
+// As TryStrToInt; EConvertError "'<text>' is not a valid integer value" for a bad text. The
+// message quotes at most the text's first 100 characters (UTF-8), then "…" where it cut.
 std::int32_t StrToInt(const std::string& text);
 
 // Decimal number with the given separator (the other one is bad): blanks around it allowed, one
@@ -20,7 +21,7 @@ std::int32_t StrToInt(const std::string& text);
 // becomes 0, one too large is bad.
 bool TryStrToFloat(std::string_view text, std::string_view separator, float& value);
 // As TryStrToFloat with the locale's separator; EConvertError
-// "'<text>' is not a valid floating point value" for a bad text.
+// "'<text>' is not a valid floating point value" for a bad text, quoted as by StrToInt.
 float StrToFloat(const std::string& text);
 
 // Decimal digits, a leading minus for a negative value; no blanks, no leading zeros.

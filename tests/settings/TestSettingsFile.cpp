@@ -150,8 +150,10 @@ TEST_F(SettingsFileRead, EdgeCases) {
       {"ZatF as float text of a fraction", File({{30, "1000,5"}}), true, 30,
        "'1000,5' is not a valid integer value", {}},
       {"blanks across the read buffer", File({{1, std::string(5000, ' ') + "12"}}), false, 0, "", {{1, 12}}},
-      {"a long bad line", File({{2, std::string(9000, '7')}}), false, 2,
-       "'" + std::string(9000, '7') + "' is not a valid integer value", {}},
+      {"a long bad line, quoted by its first 100 characters", File({{2, std::string(9000, '7')}}), false, 2,
+       "'" + std::string(100, '7') + "\xE2\x80\xA6' is not a valid integer value", {}},
+      {"a long bad line 16", File({{16, "1" + std::string(20000, '0')}}), true, 16,
+       "'1" + std::string(99, '0') + "\xE2\x80\xA6' is not a valid floating point value", {}},
       {"lines ended by CR alone run together", File({}, "\r"), false, 1,
        "'" + File({}, "") + "' is not a valid integer value", {}},
   };

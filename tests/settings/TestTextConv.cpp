@@ -86,6 +86,53 @@ TEST(TextToInteger, BadTextRaisesConvertErrorQuotingIt) {
   EXPECT_EQ(StrToInt(" -300"), -300);
 }
 
+// A bad line can be megabytes long; the message box lays out every character it is given.
+TEST(TextToNumber, MessageQuotesAtMostTheFirst100Characters) {
+  const std::string ell = "\xE2\x80\xA6";  // …
+  const std::string zh = "\xD0\xB6";        // ж, two bytes
+  const std::string euro = "\xE2\x82\xAC";  // €, three bytes
+  const std::string clef = "\xF0\x9D\x84\x9E";  // four bytes
+  auto times = [](const std::string& s, int n) {
+    std::string r;
+    for (int i = 0; i < n; ++i) r += s;
+    return r;
+  };
+  const std::string a99(99, 'a'), a100(100, 'a');
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string quoted;  // between the quotes
+  };
+  const Case cases[] = {
+      {"100 characters stand as they are", a100, a100},
+      {"101 are cut to 100", a100 + "b", a100 + ell},
+      {"100 two-byte characters stand", times(zh, 100), times(zh, 100)},
+      {"101 two-byte characters: 100, not 100 bytes", times(zh, 101), times(zh, 100) + ell},
+      {"a three-byte 100th character is not split", a99 + euro + "bc", a99 + euro + ell},
+      {"a four-byte 100th character is not split", a99 + clef + clef, a99 + clef + ell},
+      {"the cut falls before a multibyte 101st", a100 + zh, a100 + ell},
+      {"bytes that start no character count one each", std::string(150, '\xFF'), std::string(100, '\xFF') + ell},
+      {"a sequence cut short counts as one", a99 + "\xE2\x82" + "zz", a99 + "\xE2\x82" + ell},
+      {"stray continuation bytes count one each", a99 + "\x80\x80", a99 + "\x80" + ell},
+      {"a line of megabytes", std::string(8 << 20, 'q'), std::string(100, 'q') + ell},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    try {
+      StrToInt(c.text);
+      ADD_FAILURE() << "no error";
+    } catch (const EConvertError& e) {
+      EXPECT_EQ(std::string(e.what()), "'" + c.quoted + "' is not a valid integer value");
+    }
+    try {
+      StrToFloat(c.text);
+      ADD_FAILURE() << "no error";
+    } catch (const EConvertError& e) {
+      EXPECT_EQ(std::string(e.what()), "'" + c.quoted + "' is not a valid floating point value");
+    }
+  }
+}
+
 TEST(TextToFloat, LocaleSeparatorOnly) {
   struct Case {
     const char* text;

@@ -1,12 +1,13 @@
 // Any bytes as "set.dat", read under both decimal separators. The reader may only raise the
-// conversion error; it must leave the file open exactly when it raised; and settings it read must
-// save to a file that reads back to the same settings.
+// conversion error, with a message of bounded length; it must leave the file open exactly when it
+// raised; and settings it read must save to a file that reads back to the same settings.
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <QLocale>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -89,7 +90,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool read = true;
     try {
       ReadSettingsFile(s);
-    } catch (const EConvertError&) {
+    } catch (const EConvertError& e) {
+      // The quote is cut at 100 characters of at most four bytes, an ellipsis added.
+      if (std::strlen(e.what()) > 2 + 100 * 4 + 3 + std::strlen(" is not a valid floating point value"))
+        __builtin_trap();
       read = false;
     }
     if (SettingsFileIsOpen() == read) __builtin_trap();
