@@ -18,6 +18,37 @@ namespace {
 
 [[noreturn]] void ThrowIO(int code) { throw EInOutError(code, std::strerror(code)); }
 
+[[noreturn]] void ThrowNotRegular(const std::string& name) {
+  throw EInOutError(NotRegularFileError, name + " is not a regular file");
+}
+
+// Closes fd, keeping the errno of the failure that came first.
+[[noreturn]] void CloseAndThrow(int fd, int code) {
+  ::close(fd);
+  ThrowIO(code);
+}
+
+// Opens name without waiting on a FIFO or a device, and keeps it only if the descriptor itself is a
+// regular file: a test of the name before the open could be outdated by the time of the open.
+int OpenRegular(const std::string& name, int access, const std::string& shownName) {
+  const int fd = ::open(name.c_str(), access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    // Only special files give ENXIO: a socket, a device without its driver.
+    if (errno == ENXIO) ThrowNotRegular(shownName);
+    ThrowIO(errno);
+  }
+  struct stat st;
+  if (::fstat(fd, &st) != 0) CloseAndThrow(fd, errno);
+  if (S_ISDIR(st.st_mode)) CloseAndThrow(fd, EISDIR);
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    ThrowNotRegular(shownName);
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) CloseAndThrow(fd, errno);
+  return fd;
+}
+
 // The file itself when the name is a symbolic link, so a linked "set.dat" stays a link.
 std::string ReplaceTarget(const std::string& name) {
   struct stat st;
@@ -78,9 +109,7 @@ void TSettingsTextFile::Assign(const std::string& name) {
 
 void TSettingsTextFile::Reset() {
   Release();
-  const int fd = ::open(name_.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) ThrowIO(errno);
-  fd_ = fd;
+  fd_ = OpenRegular(name_, O_RDONLY, name_);
 }
 
 std::string TSettingsTextFile::ReadLn() {
@@ -136,10 +165,13 @@ void TSettingsTextFile::Rewrite(const std::string& text) {
 
   // A rename would pass over the file's own permission, and root passes every access test:
   // a file that its mode makes read-only is refused here as a plain open for writing would be.
+  // Nor may a rename put a file in the place of a FIFO or a device.
   struct stat old;
   const bool exists = ::stat(target.c_str(), &old) == 0;
+  if (!exists && errno != ENOENT) ThrowIO(errno);
   if (exists) {
     if (S_ISDIR(old.st_mode)) ThrowIO(EISDIR);
+    if (!S_ISREG(old.st_mode)) ThrowNotRegular(name_);
     if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) ThrowIO(errno);
     if ((old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) ThrowIO(EACCES);
   }
@@ -190,12 +222,15 @@ void CloseSettingsFile() { SetFile.Close(); }
 bool SettingsFileIsOpen() { return SetFile.IsOpen(); }
 
 void ReadSettingsFile(TSettings& s) {
-  struct stat st;
-  // A directory of that name counts as no file.
-  if (::stat(SettingsFileName, &st) != 0 || S_ISDIR(st.st_mode)) return;
   TSettingsTextFile& f = SetFile;
   f.Assign(SettingsFileName);
-  f.Reset();
+  try {
+    f.Reset();
+  } catch (const EInOutError& e) {
+    // No file, a link to none and a directory of that name all count as no file.
+    if (e.errorCode() == ENOENT || e.errorCode() == EISDIR) return;
+    throw;
+  }
   // Each value is stored as soon as its line is read: a bad line leaves the ones before it stored.
   auto whole = [&f] { return StrToInt(f.ReadLn()); };
   s.ColorR = std::uint8_t(whole());

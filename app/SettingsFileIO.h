@@ -1,6 +1,7 @@
 #pragma once
 // "set.dat": the thirty values of Settings, one per line, each ending CR LF, in the current
 // directory. The work of ReadPar, SavePar and NewFile, without a window.
+#include <cerrno>
 #include <cstddef>
 #include <string>
 
@@ -8,15 +9,21 @@
 
 inline constexpr const char* SettingsFileName = "set.dat";
 
+// The error code of EInOutError for a name that is neither a regular file nor a directory (a FIFO,
+// a device, a socket), whose message is "<name> is not a regular file".
+inline constexpr int NotRegularFileError = ENXIO;
+
 // The text-file object the three methods share. Every step is tested at once: a failed open,
-// read, write or close raises EInOutError with the system's message for its error code.
+// read, write or close raises EInOutError with the system's message for its error code, or for
+// a file that is not regular, the message of NotRegularFileError.
 class TSettingsTextFile {
  public:
   ~TSettingsTextFile();
   // Binds the object to a name anew. A file it still held open is released, not closed:
   // nothing is tested.
   void Assign(const std::string& name);
-  // Opens the bound file for reading.
+  // Opens the bound file for reading. Only a regular file, named directly or through links, is
+  // opened, and the open never waits: a directory raises EISDIR, anything else NotRegularFileError.
   void Reset();
   // The next line without its end (CR LF or LF; a lone CR is dropped); empty at the end of the file.
   std::string ReadLn();
@@ -24,8 +31,9 @@ class TSettingsTextFile {
   void Close();
   bool IsOpen() const { return fd_ >= 0; }
   // Replaces the bound file with text as one step: written beside it, synced, renamed over it.
-  // A failure leaves the previous file as it was. A file without write permission is refused
-  // (EACCES) even for a user whom the system would let write it.
+  // A failure leaves the previous file as it was. Refused: a file without write permission
+  // (EACCES, even for a user whom the system would let write it), a directory (EISDIR) and any
+  // other file that is not regular (NotRegularFileError).
   void Rewrite(const std::string& text);
 
  private:

@@ -1,21 +1,27 @@
 // Activation: what the panel holds, shows and writes after its first show, for the settings
 // files a user can have.
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <QDir>
-#include <cstdio>
 #include <QFileInfo>
+#include <cerrno>
+#include <cstring>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
+#include <vector>
 
+#include "../settings/SettingsTestUtil.h"
 #include "PanelFixture.h"
 #include "SettingsFileIO.h"
 
 using namespace velmora_test;
+using settings_test::LinkToCharDevice;
+using settings_test::Listing;
+using settings_test::MakeSocket;
+using settings_test::WriteBytes;
 
 namespace {
 
@@ -244,31 +250,53 @@ TEST_F(Activation, DefaultsWrittenAfterBadValueLoadOnNextRead) {
 }
 
 // A "set.dat" that cannot be opened: its error is shown, nothing is written over it, and the
-// panel comes up as without a file.
+// panel comes up as without a file; a mode button that reads it again shows the error again.
+// A FIFO held the start in open() for good, a link to /dev/zero filled the memory.
 TEST_F(Activation, UnopenableFileShowsErrorAndWritesNothing) {
-  if (geteuid() == 0) {
-    // Root opens any regular file; a socket cannot be opened at all.
-    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-    ASSERT_GE(fd, 0);
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", "set.dat");
-    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-    close(fd);
-  } else {
-    WriteFileBytes("set.dat", SettingsText(kSavedLines));
-    ASSERT_EQ(chmod("set.dat", 0), 0);
+  struct Case {
+    const char* what;
+    std::function<bool()> make;
+    const char* message;  // none: any
+  };
+  const std::string unreadable = SettingsText(kSavedLines).toStdString();
+  std::vector<Case> cases = {
+      {"a FIFO", [] { return mkfifo("set.dat", 0666) == 0; }, "set.dat is not a regular file"},
+      {"a socket", [] { return MakeSocket("set.dat"); }, "set.dat is not a regular file"},
+      {"a link to /dev/zero", [] { return LinkToCharDevice("set.dat", "zero", 5); }, "set.dat is not a regular file"},
+      {"a link to /dev/null", [] { return LinkToCharDevice("set.dat", "null", 3); }, "set.dat is not a regular file"},
+  };
+  // Root opens any regular file.
+  if (geteuid() != 0)
+    cases.push_back({"no read permission", [&] {
+                       WriteBytes("set.dat", unreadable);
+                       return chmod("set.dat", 0) == 0;
+                     }, nullptr});
+  // A start that waits on the FIFO would hang here: end the test instead.
+  alarm(60);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    ASSERT_TRUE(c.make()) << std::strerror(errno);
+    const std::string before = Listing();
+    Start(false);
+    ASSERT_EQ(boxes_.texts().size(), 1u);
+    if (c.message) {
+      EXPECT_EQ(boxes_.texts()[0], QString::fromUtf8(c.message));
+    }
+    EXPECT_FALSE(boxes_.texts()[0].isEmpty());
+    EXPECT_EQ(boxes_.icons()[0], QMessageBox::Critical);
+    EXPECT_EQ(Listing(), before) << "no defaults, no copy";
+    EXPECT_FALSE(SettingsFileIsOpen());
+    ExpectSettings(NoFile());
+    ExpectWorkingLayout();
+
+    Click(W().cmdRuc);
+    ASSERT_EQ(boxes_.texts().size(), 2u);
+    EXPECT_EQ(boxes_.texts()[1], boxes_.texts()[0]);
+    EXPECT_EQ(Listing(), before);
   }
-  const QFileInfo before("set.dat");
-  Start(false);
-  ASSERT_EQ(boxes_.texts().size(), 1u);
-  EXPECT_FALSE(boxes_.texts()[0].isEmpty());
-  EXPECT_EQ(boxes_.icons()[0], QMessageBox::Critical);
-  EXPECT_EQ(DirEntries(), QStringList({"set.dat"})) << "no defaults, no copy";
-  EXPECT_EQ(QFileInfo("set.dat").lastModified(), before.lastModified());
-  EXPECT_FALSE(SettingsFileIsOpen());
-  ExpectSettings(NoFile());
-  ExpectWorkingLayout();
+  alarm(0);
 }
 
 // The file of defaults cannot be written: the error is shown and activation ends there.

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <random>
 #include <vector>
@@ -183,17 +184,71 @@ TEST_F(SettingsFileRead, EdgeCases) {
 }
 
 TEST_F(SettingsFileRead, NoFileChangesNothingAndCreatesNothing) {
-  TSettings s = Sentinel();
-  ReadSettingsFile(s);
-  ExpectEqualSettings(s, Sentinel(), "no file");
-  EXPECT_FALSE(Exists(SettingsFileName));
-  EXPECT_FALSE(SettingsFileIsOpen());
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+  };
+  const Case cases[] = {
+      {"no set.dat", [] {}},
+      {"a directory of that name", [] { ASSERT_EQ(mkdir(SettingsFileName, 0755), 0); }},
+      {"a link to a directory", [] {
+         ASSERT_EQ(mkdir("folder", 0755), 0);
+         ASSERT_EQ(symlink("folder", SettingsFileName), 0);
+       }},
+      {"a link to a file that does not exist", [] { ASSERT_EQ(symlink("missing", SettingsFileName), 0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EmptyCurrentDir();
+    c.make();
+    const std::string before = Listing();
+    TSettings s = Sentinel();
+    ASSERT_NO_THROW(ReadSettingsFile(s));
+    ExpectEqualSettings(s, Sentinel(), c.what);
+    EXPECT_FALSE(SettingsFileIsOpen());
+    EXPECT_EQ(Listing(), before);
+  }
+}
 
-  // A directory of that name counts as no file.
-  ASSERT_EQ(mkdir(SettingsFileName, 0755), 0);
-  ReadSettingsFile(s);
-  ExpectEqualSettings(s, Sentinel(), "directory");
-  EXPECT_FALSE(SettingsFileIsOpen());
+// Only a regular file is opened, read or written. A FIFO held the start in open() for good, a
+// link to /dev/zero filled the memory, and a save by root put a file in a device's place.
+TEST_F(SettingsFileRead, NoOtherKindOfFileIsReadOrWritten) {
+  struct Case {
+    const char* what;
+    std::function<bool()> make;
+  };
+  const Case cases[] = {
+      {"a FIFO", [] { return mkfifo(SettingsFileName, 0666) == 0; }},
+      {"a link to a FIFO", [] { return mkfifo("fifo", 0666) == 0 && symlink("fifo", SettingsFileName) == 0; }},
+      {"a socket", [] { return MakeSocket(SettingsFileName); }},
+      {"a link to /dev/zero", [] { return LinkToCharDevice(SettingsFileName, "zero", 5); }},
+      {"a link to /dev/null", [] { return LinkToCharDevice(SettingsFileName, "null", 3); }},
+  };
+  // A reader that waits on the FIFO would hang here: end the test instead.
+  alarm(60);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EmptyCurrentDir();
+    ASSERT_TRUE(c.make()) << std::strerror(errno);
+    const std::string before = Listing();
+    auto expectRefused = [](const std::function<void()>& step) {
+      try {
+        step();
+        ADD_FAILURE() << "no error";
+      } catch (const EInOutError& e) {
+        EXPECT_EQ(e.errorCode(), NotRegularFileError);
+        EXPECT_STREQ(e.what(), "set.dat is not a regular file");
+      }
+    };
+    TSettings s = Sentinel();
+    expectRefused([&s] { ReadSettingsFile(s); });
+    ExpectEqualSettings(s, Sentinel(), c.what);
+    EXPECT_FALSE(SettingsFileIsOpen());
+    expectRefused([] { WriteSettingsFile(DefaultFileSettings()); });
+    expectRefused([] { WriteDefaultSettingsFile(); });
+    EXPECT_EQ(Listing(), before);
+  }
+  alarm(0);
 }
 
 TEST_F(SettingsFileRead, CloseAfterBadValueThenFileCanBeWrittenAgain) {
