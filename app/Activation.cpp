@@ -9,8 +9,7 @@
 
 // Keeps a copy of the unreadable "set.dat" as "set.dat.bad" before the defaults replace it, so
 // the user's other values survive. The copy goes in under a temporary name and is renamed over
-// an older one, so a failed copy never leaves a half-written "set.dat.bad". When no copy can be
-// made the defaults are not written either: the error ends activation as a failed write would.
+// an older one, so a failed copy never leaves a half-written "set.dat.bad".
 static void KeepBadSettingsFile() {
   namespace fs = std::filesystem;
   const fs::path file = "set.dat", kept = "set.dat.bad", temp = "set.dat.bad.tmp";
@@ -21,6 +20,18 @@ static void KeepBadSettingsFile() {
   if (ec) {
     fs::remove(temp, ignored);
     throw EInOutError(ec.value(), ec.message());
+  }
+}
+
+// When no copy can be kept (a folder that takes no new file) the bad file stays as it is,
+// untouched, and says why once; activation goes on as for a file that cannot be opened.
+static bool KeptBadSettingsFile() {
+  try {
+    KeepBadSettingsFile();
+    return true;
+  } catch (const EInOutError& e) {
+    Application::ShowException(e);
+    return false;
   }
 }
 
@@ -43,8 +54,7 @@ void TfrmMain::FormActivate() {
   if (writeDefaults) {
     try {
       CloseSettingsFile();
-      KeepBadSettingsFile();
-      NewFile();
+      if (KeptBadSettingsFile()) NewFile();
     } catch (const std::exception& e) {
       // No file of defaults: activation ends here, with the error in the application's error
       // message (shown from here, not unwound through Qt's show code).

@@ -90,6 +90,33 @@ int CreateBeside(const std::string& path, std::string& tempName) {
   return -1;
 }
 
+// 0, or the errno of the failed write.
+int WriteAll(int fd, const char* data, std::size_t size) {
+  for (std::size_t done = 0; done < size;) {
+    const ssize_t n = ::write(fd, data + done, size - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    done += std::size_t(n);
+  }
+  return 0;
+}
+
+// The folder will not take a new file or a rename, though the file in it may still be writable.
+// Only these: a full disk (ENOSPC) must never lead to truncating the one good copy.
+bool FolderRefuses(int code) { return code == EACCES || code == EPERM || code == EROFS; }
+
+// The save without a file beside it: the file is opened before it is truncated, so that only a
+// regular one is, and the text is synced before the save counts as done.
+void RewriteInPlace(const std::string& target, const std::string& shownName, const std::string& text) {
+  const int fd = OpenRegular(target, O_WRONLY, shownName);
+  if (::ftruncate(fd, 0) != 0) CloseAndThrow(fd, errno);
+  if (const int code = WriteAll(fd, text.data(), text.size())) CloseAndThrow(fd, code);
+  if (::fsync(fd) != 0) CloseAndThrow(fd, errno);
+  if (::close(fd) != 0 && errno != EINTR) ThrowIO(errno);
+}
+
 }  // namespace
 
 TSettingsTextFile::~TSettingsTextFile() { Release(); }
@@ -178,7 +205,11 @@ void TSettingsTextFile::Rewrite(const std::string& text) {
 
   std::string tempName;
   const int fd = CreateBeside(target, tempName);
-  if (fd < 0) ThrowIO(errno);
+  if (fd < 0) {
+    const int code = errno;
+    if (exists && FolderRefuses(code)) return RewriteInPlace(target, name_, text);
+    ThrowIO(code);
+  }
   auto fail = [&](int code) {
     ::close(fd);
     ::unlink(tempName.c_str());
@@ -189,14 +220,7 @@ void TSettingsTextFile::Rewrite(const std::string& text) {
     // Keeps the owner when root saves a user's file; anyone else cannot and need not.
     if (geteuid() == 0 && (old.st_uid != 0 || old.st_gid != 0)) (void)!fchown(fd, old.st_uid, old.st_gid);
   }
-  for (std::size_t done = 0; done < text.size();) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      fail(errno);
-    }
-    done += std::size_t(n);
-  }
+  if (const int code = WriteAll(fd, text.data(), text.size())) fail(code);
   if (::fsync(fd) != 0) fail(errno);
   if (::close(fd) != 0 && errno != EINTR) {
     const int code = errno;
@@ -206,6 +230,8 @@ void TSettingsTextFile::Rewrite(const std::string& text) {
   if (::rename(tempName.c_str(), target.c_str()) != 0) {
     const int code = errno;
     ::unlink(tempName.c_str());
+    // A sticky folder lets us create files but not replace another user's.
+    if (exists && FolderRefuses(code)) return RewriteInPlace(target, name_, text);
     ThrowIO(code);
   }
   // The new file is in place and its data on disk; syncing the directory only makes the rename

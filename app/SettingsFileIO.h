@@ -30,10 +30,12 @@ class TSettingsTextFile {
   // Closes the file; a file that is not open fails the test (EBADF).
   void Close();
   bool IsOpen() const { return fd_ >= 0; }
-  // Replaces the bound file with text as one step: written beside it, synced, renamed over it.
-  // A failure leaves the previous file as it was. Refused: a file without write permission
-  // (EACCES, even for a user whom the system would let write it), a directory (EISDIR) and any
-  // other file that is not regular (NotRegularFileError).
+  // Replaces the bound file with text as one step: written beside it, synced, renamed over it;
+  // a failure leaves the previous file as it was. A folder that refuses the new file (read-only
+  // to us, or sticky) leaves an existing file to be truncated and written in place instead, the
+  // only case where a failure can cut it. Refused: a file without write permission (EACCES, even
+  // for a user whom the system would let write it), a directory (EISDIR) and any other file that
+  // is not regular (NotRegularFileError).
   void Rewrite(const std::string& text);
 
  private:

@@ -21,6 +21,7 @@ using namespace velmora_test;
 using settings_test::LinkToCharDevice;
 using settings_test::Listing;
 using settings_test::MakeSocket;
+using settings_test::RunUnprivileged;
 using settings_test::WriteBytes;
 
 namespace {
@@ -56,6 +57,17 @@ TSettings NoFile() {
   s.FreqMinR = 0; s.FreqMaxR = s.FreqMinG = s.FreqMaxG = s.FreqMinY = s.FreqMaxY = s.FreqMinB = s.FreqMaxB = 1;
   s.Kind = s.Sleep = s.ARU = 1; s.Zat = s.ZatF = 1;
   s.Os = 1.1f;
+  return s;
+}
+
+// A saved file with a bad line 16: lines 1 to 15 from the file, the rest as without a file.
+std::vector<std::string> Bad16Lines() { return With(kSavedLines, {{16, "2,5x"}}); }
+TSettings Bad16() {
+  TSettings s = NoFile();
+  s.ColorR = 10; s.ColorG = 20; s.ColorY = 30; s.ColorB = 40;
+  s.FonR = 50; s.FonG = 60; s.FonY = 70; s.FonB = 80;
+  s.ZadMax = 30; s.ZadMin = 3; s.ZadT = 7; s.Kind = 40; s.Sleep = 20; s.ARU = 9;
+  s.Zat = 500;
   return s;
 }
 
@@ -158,13 +170,7 @@ std::vector<ActivationCase> Cases() {
   c.push_back({"TipComp 1", With(kSavedLines, {{17, "1"}}), tip1, tipRan, 1, false});
   c.push_back({"TipComp 7", With(kSavedLines, {{17, "7"}}), tip1, tipRan, 1, false});
 
-  // Lines 1 to 15 from the file, the rest as without a file.
-  TSettings bad16 = NoFile();
-  bad16.ColorR = 10; bad16.ColorG = 20; bad16.ColorY = 30; bad16.ColorB = 40;
-  bad16.FonR = 50; bad16.FonG = 60; bad16.FonY = 70; bad16.FonB = 80;
-  bad16.ZadMax = 30; bad16.ZadMin = 3; bad16.ZadT = 7; bad16.Kind = 40; bad16.Sleep = 20; bad16.ARU = 9;
-  bad16.Zat = 500;
-  c.push_back({"bad line 16", With(kSavedLines, {{16, "2,5x"}}), bad16,
+  c.push_back({"bad line 16", Bad16Lines(), Bad16(),
                {"spMax", "spMin", "seMaxR", "seMinG", "seMaxG", "seMinY", "seMaxY", "seMinB", "seMaxB", "seFR",
                 "seFG", "seFY", "seFB", "tbKind", "tbSleep", "tbARU", "tbZat", "tbZatF", "tbOs"},
                0, true});
@@ -321,7 +327,7 @@ TEST_F(Activation, DefaultsThatCannotBeWrittenEndActivation) {
 }
 
 // No copy of the bad file can be kept (a directory stands in the copy's place): the defaults
-// are not written over it either, and the error is shown.
+// are not written over it either; the error is shown and activation goes on.
 TEST_F(Activation, BadFileIsNeverReplacedWithoutACopy) {
   const QByteArray bad = SettingsText(With(kSavedLines, {{20, "x"}}));
   WriteFileBytes("set.dat", bad);
@@ -332,7 +338,65 @@ TEST_F(Activation, BadFileIsNeverReplacedWithoutACopy) {
   EXPECT_TRUE(QFileInfo("set.dat.bad").isDir());
   EXPECT_EQ(DirEntries(), QStringList({"set.dat", "set.dat.bad"})) << "no copy left half-way";
   EXPECT_FALSE(SettingsFileIsOpen());
-  EXPECT_EQ(Mode, 0);
+  ExpectWorkingLayout();
+}
+
+// A bad file in a folder that refuses new files (read-only to the user) cannot be kept as a
+// copy: it stays untouched, its error shows once, and activation goes on as for a file that
+// cannot be opened. It stopped half-way here, in mode 0 with no editor loaded. A link into such
+// a folder gets its copy beside the link and the defaults written into the file in place.
+TEST_F(Activation, BadFileInAReadOnlyFolder) {
+  struct Case {
+    const char* what;
+    bool throughLink;
+  };
+  const QByteArray bad = SettingsText(Bad16Lines());
+  for (const Case& c : {Case{"in the folder", false}, Case{"through a link into it", true}}) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    if (c.throughLink) {
+      ASSERT_EQ(mkdir("shared", 0755), 0);
+      WriteFileBytes("shared/settings", bad);
+      ASSERT_EQ(chmod("shared/settings", 0666), 0);
+      ASSERT_EQ(chmod("shared", 0555), 0);
+      ASSERT_EQ(symlink("shared/settings", "set.dat"), 0);
+      ASSERT_EQ(chmod(".", 0777), 0);
+    } else {
+      WriteFileBytes("set.dat", bad);
+      ASSERT_EQ(chmod("set.dat", 0666), 0);
+      ASSERT_EQ(chmod(".", 0555), 0);
+    }
+    const std::string before = Listing();
+    // Root writes into any folder: the panel runs as an ordinary user.
+    const int rc = RunUnprivileged([&] {
+      Start(false);
+      ExpectSettings(Bad16());
+      ExpectWorkingLayout();
+      EXPECT_FALSE(SettingsFileIsOpen());
+      if (c.throughLink) {
+        EXPECT_TRUE(boxes_.texts().empty());
+      } else {
+        EXPECT_EQ(boxes_.texts().size(), 1u);
+        if (!boxes_.texts().empty()) {
+          EXPECT_EQ(boxes_.texts()[0], QString::fromUtf8(std::strerror(EACCES)));
+        }
+      }
+      return ::testing::Test::HasFailure() ? 1 : 0;
+    });
+    EXPECT_EQ(rc, 0) << "the failures above come from the panel's process";
+    ASSERT_EQ(chmod(".", 0755), 0);
+    if (c.throughLink) {
+      EXPECT_EQ(ReadFileBytes("shared/settings"), SettingsText(kDefaultLines));
+      EXPECT_EQ(ReadFileBytes("set.dat.bad"), bad);
+      EXPECT_EQ(Listing(), "set.dat:link>shared/settings set.dat.bad:file shared:dir ");
+      EXPECT_EQ(Listing("shared"), "settings:file ");
+      ASSERT_EQ(chmod("shared", 0755), 0);
+    } else {
+      EXPECT_EQ(ReadFileBytes("set.dat"), bad);
+      EXPECT_EQ(Listing(), before);
+    }
+  }
 }
 
 // With the device attached, activation sends nothing that reaches it (none is linked yet); the

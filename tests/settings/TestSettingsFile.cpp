@@ -1,6 +1,9 @@
 // "set.dat": reading, saving, the file of defaults, and failures that must lose nothing.
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
+#include <sched.h>
+
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -436,29 +439,6 @@ TEST_F(SettingsFileWrite, FailuresRaiseIOErrorAndLeaveTheFileAsItWas) {
   EXPECT_TRUE(S_ISDIR(st.st_mode));
   EXPECT_TRUE(Leftovers().isEmpty()) << Leftovers().join(' ').toStdString();
   ASSERT_EQ(rmdir(SettingsFileName), 0);
-
-  // A directory the user may not write: the save fails, the file stays.
-  WriteBytes(SettingsFileName, previous);
-  ASSERT_EQ(chmod(SettingsFileName, 0666), 0);
-  ASSERT_EQ(chmod(".", 0555), 0);
-  const int rc = RunUnprivileged([&s] {
-    try {
-      WriteSettingsFile(s);
-      return 1;
-    } catch (const EInOutError& e) {
-      if (e.errorCode() != EACCES || std::string(e.what()) != std::strerror(EACCES)) return 2;
-    }
-    try {
-      WriteDefaultSettingsFile();
-      return 3;
-    } catch (const EInOutError& e) {
-      return e.errorCode() == EACCES ? 0 : 4;
-    }
-  });
-  EXPECT_EQ(rc, 0);
-  ASSERT_EQ(chmod(".", 0700), 0);
-  EXPECT_EQ(ReadBytes(SettingsFileName), previous);
-  EXPECT_TRUE(Leftovers().isEmpty()) << Leftovers().join(' ').toStdString();
 }
 
 TEST_F(SettingsFileWrite, ReplacingKeepsTheFilesModeAndALink) {
@@ -487,6 +467,124 @@ TEST_F(SettingsFileWrite, ReplacingKeepsTheFilesModeAndALink) {
   EXPECT_TRUE(S_ISLNK(st.st_mode));
   EXPECT_EQ(ReadBytes("real/settings"), File({{1, "42"}}));
   EXPECT_TRUE(QDir("real").entryList(QDir::Files | QDir::Hidden).size() == 1);
+}
+
+// A folder that takes no new file (read-only to the user, or sticky and the file another
+// user's) while the file itself may be written: the save rewrites the file in place. A save or
+// the file of defaults failed there with "Permission denied".
+TEST_F(SettingsFileWrite, FolderThatRefusesNewFilesGetsTheFileRewrittenInPlace) {
+  const std::string previous = File({{1, "77"}});
+  TSettings s = DefaultFileSettings();
+  s.ColorR = 1;
+  enum Writer { Save, Defaults };
+  struct Case {
+    const char* what;
+    Writer writer;
+    std::function<void()> make;  // in the case's folder, as root
+    const char* file;            // what the writer writes, relative to the case's folder
+    int error;                   // 0: written
+  };
+  const Case cases[] = {
+      {"read-only folder, save", Save, [&] {
+         WriteBytes(SettingsFileName, previous);
+         ASSERT_EQ(chmod(SettingsFileName, 0666), 0);
+         ASSERT_EQ(chmod(".", 0555), 0);
+       }, "set.dat", 0},
+      {"read-only folder, defaults", Defaults, [&] {
+         WriteBytes(SettingsFileName, previous);
+         ASSERT_EQ(chmod(SettingsFileName, 0666), 0);
+         ASSERT_EQ(chmod(".", 0555), 0);
+       }, "set.dat", 0},
+      {"link into a read-only folder", Save, [&] {
+         ASSERT_EQ(mkdir("shared", 0755), 0);
+         WriteBytes("shared/settings", previous);
+         ASSERT_EQ(chmod("shared/settings", 0666), 0);
+         ASSERT_EQ(chmod("shared", 0555), 0);
+         ASSERT_EQ(symlink("shared/settings", SettingsFileName), 0);
+         ASSERT_EQ(chmod(".", 0777), 0);
+       }, "shared/settings", 0},
+      {"sticky folder, another user's file", Save, [&] {
+         WriteBytes(SettingsFileName, previous);
+         ASSERT_EQ(chmod(SettingsFileName, 0666), 0);
+         ASSERT_EQ(chmod(".", 01777), 0);
+       }, "set.dat", 0},
+      {"read-only folder, read-only file", Save, [&] {
+         WriteBytes(SettingsFileName, previous);
+         ASSERT_EQ(chmod(SettingsFileName, 0444), 0);
+         ASSERT_EQ(chmod(".", 0555), 0);
+       }, "set.dat", EACCES},
+      {"read-only folder, no file yet", Defaults, [] { ASSERT_EQ(chmod(".", 0555), 0); }, "set.dat", EACCES},
+  };
+  ASSERT_EQ(chmod(".", 0755), 0);
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string dir = "case" + std::to_string(++n);
+    ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    c.make();
+    ASSERT_EQ(chdir(".."), 0);
+    const std::string file = dir + "/" + c.file;
+    struct stat before {};
+    const bool existed = stat(file.c_str(), &before) == 0;
+    const std::string listing = Listing(dir);
+
+    const int rc = RunUnprivileged([&] {
+      if (chdir(dir.c_str()) != 0) return 98;
+      try {
+        if (c.writer == Save) WriteSettingsFile(s);
+        else WriteDefaultSettingsFile();
+        return 0;
+      } catch (const EInOutError& e) {
+        return e.errorCode();
+      }
+    });
+    EXPECT_EQ(rc, c.error) << (rc && rc < 98 ? std::strerror(rc) : "");
+    EXPECT_EQ(Listing(dir), listing) << "no temporary left, every link still a link";
+    struct stat after {};
+    EXPECT_EQ(stat(file.c_str(), &after) == 0, existed);
+    if (!existed) continue;
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the same file, written in place";
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    const std::string written = c.writer == Save ? SettingsFileText(s) : File();
+    EXPECT_EQ(ReadBytes(file.c_str()), c.error ? previous : written);
+  }
+}
+
+// A full disk refuses the file beside as a read-only folder does, but there the one good copy
+// must never be truncated in place: the save fails and the file stays.
+TEST_F(SettingsFileWrite, FullDiskLeavesTheFileAsItWas) {
+  const std::string previous = File({{1, "77"}});
+  const std::string dir = Path();
+  // A small file system of its own, mounted where only this child sees it.
+  const int rc = RunInChild([&] {
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("velmora-test", dir.c_str(), "tmpfs", 0, "size=64k,nr_inodes=8") != 0 || chdir(dir.c_str()) != 0)
+      return 77;
+    WriteBytes(SettingsFileName, previous);
+    for (int i = 0;; ++i) {
+      const int fd = open(("filler" + std::to_string(i)).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+      if (fd < 0) {
+        if (errno != ENOSPC) return 10;
+        break;
+      }
+      close(fd);
+    }
+    for (bool defaults : {false, true}) {
+      try {
+        if (defaults) WriteDefaultSettingsFile();
+        else WriteSettingsFile(DefaultFileSettings());
+        return 11;
+      } catch (const EInOutError& e) {
+        if (e.errorCode() != ENOSPC) return 12;
+      }
+      if (ReadBytes(SettingsFileName) != previous) return 13;
+    }
+    return 0;
+  });
+  if (rc == 77) GTEST_SKIP() << "no private mount here (needs root): " << std::strerror(errno);
+  EXPECT_EQ(rc, 0);
 }
 
 }  // namespace
