@@ -1,30 +1,12 @@
 // Activation: once per run, from the laid-out window to the working panel.
-#include <filesystem>
-#include <system_error>
-
 #include "Application.h"
 #include "Exceptions.h"
 #include "SettingsFileIO.h"
 #include "main.h"
 
-// Keeps a copy of the unreadable "set.dat" as "set.dat.bad" before the defaults replace it, so
-// the user's other values survive. The copy goes in under a temporary name and is renamed over
-// an older one, so a failed copy never leaves a half-written "set.dat.bad".
-static void KeepBadSettingsFile() {
-  namespace fs = std::filesystem;
-  const fs::path file = "set.dat", kept = "set.dat.bad", temp = "set.dat.bad.tmp";
-  std::error_code ec, ignored;
-  fs::remove(temp, ignored);
-  fs::copy_file(file, temp, fs::copy_options::overwrite_existing, ec);
-  if (!ec) fs::rename(temp, kept, ec);
-  if (ec) {
-    fs::remove(temp, ignored);
-    throw EInOutError(ec.value(), ec.message());
-  }
-}
-
-// When no copy can be kept (a folder that takes no new file) the bad file stays as it is,
-// untouched, and says why once; activation goes on as for a file that cannot be opened.
+// Keeps a copy of the unreadable "set.dat" before the defaults replace it, so the user's other
+// values survive. When no copy can be kept (a folder that takes no new file) the bad file stays
+// as it is, untouched, and says why once; activation goes on as for a file that cannot be opened.
 static bool KeptBadSettingsFile() {
   try {
     KeepBadSettingsFile();

@@ -5,7 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
+#include <climits>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 
@@ -49,19 +50,6 @@ int OpenRegular(const std::string& name, int access, const std::string& shownNam
   return fd;
 }
 
-// The file itself when the name is a symbolic link, so a linked "set.dat" stays a link.
-std::string ReplaceTarget(const std::string& name) {
-  struct stat st;
-  if (lstat(name.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-    if (char* real = realpath(name.c_str(), nullptr)) {
-      std::string target(real);
-      std::free(real);
-      return target;
-    }
-  }
-  return name;
-}
-
 std::string DirectoryOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
@@ -74,6 +62,24 @@ std::string BaseOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The name a save replaces: name itself, or the end of its chain of symbolic links, so a linked
+// "set.dat" stays a link. The end need not exist yet (realpath fails there); a relative link is
+// read from the folder that holds it.
+std::string ReplaceTarget(const std::string& name) {
+  std::string path = name;
+  for (int hops = 0; hops < 40; ++hops) {  // the kernel's own limit
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    char link[PATH_MAX];
+    const ssize_t n = ::readlink(path.c_str(), link, sizeof link);
+    if (n < 0) ThrowIO(errno);
+    if (std::size_t(n) == sizeof link) ThrowIO(ENAMETOOLONG);
+    const std::string to(link, std::size_t(n));
+    path = to[0] == '/' ? to : DirectoryOf(path) + "/" + to;
+  }
+  ThrowIO(ELOOP);
+}
+
 // A new, hidden file beside path, created with 0666 less the umask, as a plain create would be.
 int CreateBeside(const std::string& path, std::string& tempName) {
   static unsigned counter = 0;
@@ -83,7 +89,7 @@ int CreateBeside(const std::string& path, std::string& tempName) {
     clock_gettime(CLOCK_REALTIME, &ts);
     tempName = dir + "/." + BaseOf(path) + "." + std::to_string(getpid()) + "." + std::to_string(++counter) + "." +
                std::to_string(ts.tv_nsec) + ".tmp";
-    const int fd = open(tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int fd = open(tempName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   errno = EEXIST;
@@ -101,6 +107,31 @@ int WriteAll(int fd, const char* data, std::size_t size) {
     done += std::size_t(n);
   }
   return 0;
+}
+
+void SyncFolderOf(const std::string& path) {
+  const int dirFd = ::open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd >= 0) {
+    (void)::fsync(dirFd);
+    ::close(dirFd);
+  }
+}
+
+// Whether name is a regular file holding exactly the first size bytes of fd.
+bool SameContent(const std::string& name, int fd, off_t size) {
+  const int other = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (other < 0) return false;
+  struct stat st;
+  bool same = ::fstat(other, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == size;
+  char a[4096], b[4096];
+  for (off_t at = 0; same && at < size;) {
+    const ssize_t n = ::pread(fd, a, sizeof a, at);
+    const ssize_t m = n > 0 ? ::pread(other, b, std::size_t(n), at) : -1;
+    same = n > 0 && m == n && std::memcmp(a, b, std::size_t(n)) == 0;
+    at += n;
+  }
+  ::close(other);
+  return same;
 }
 
 // The folder will not take a new file or a rename, though the file in it may still be writable.
@@ -234,13 +265,9 @@ void TSettingsTextFile::Rewrite(const std::string& text) {
     if (exists && FolderRefuses(code)) return RewriteInPlace(target, name_, text);
     ThrowIO(code);
   }
-  // The new file is in place and its data on disk; syncing the directory only makes the rename
-  // itself durable, so a failure here is no failure of the save.
-  const int dirFd = ::open(DirectoryOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirFd >= 0) {
-    (void)::fsync(dirFd);
-    ::close(dirFd);
-  }
+  // The new file is in place and its data on disk; syncing the folder only makes the rename
+  // itself durable, so a failure there is no failure of the save.
+  SyncFolderOf(target);
 }
 
 void CloseSettingsFile() { SetFile.Close(); }
@@ -326,4 +353,63 @@ void WriteDefaultSettingsFile() {
   for (int v : kDefaults) text += IntToStr(v) + "\r\n";
   SetFile.Assign(SettingsFileName);
   SetFile.Rewrite(text);
+}
+
+std::string KeepBadSettingsFile() {
+  const std::string file = SettingsFileName, kept = file + ".bad";
+  const int from = OpenRegular(file, O_RDONLY, file);
+  struct stat st;
+  if (::fstat(from, &st) != 0) CloseAndThrow(from, errno);
+  // Written whole under a temporary name first, so a failed copy never shows as a kept one.
+  std::string tempName;
+  const int fd = CreateBeside(kept, tempName);
+  if (fd < 0) CloseAndThrow(from, errno);
+  auto fail = [&](int code) {
+    ::close(fd);
+    ::unlink(tempName.c_str());
+    ThrowIO(code);
+  };
+  // The copy is as private as the file.
+  int code = ::fchmod(fd, st.st_mode & 0777) != 0 ? errno : 0;
+  off_t size = 0;
+  char buf[65536];
+  while (code == 0) {
+    const ssize_t n = ::read(from, buf, sizeof buf);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno != EINTR) code = errno;
+      continue;
+    }
+    code = WriteAll(fd, buf, std::size_t(n));
+    size += n;
+  }
+  ::close(from);
+  if (code != 0) fail(code);
+  if (::fsync(fd) != 0) fail(errno);
+
+  for (int n = 0; n < 10000; ++n) {
+    const std::string name = n == 0 ? kept : kept + "." + std::to_string(n);
+    // Only into a free name, atomically, so two starts at once cannot take the same one; a hard
+    // link does the same where the file system cannot rename that way.
+    int rc = ::renameat2(AT_FDCWD, tempName.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE);
+    if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) {
+      rc = ::link(tempName.c_str(), name.c_str());
+      if (rc == 0) ::unlink(tempName.c_str());
+    }
+    if (rc == 0) {
+      // Synced already: a failed close loses nothing.
+      ::close(fd);
+      SyncFolderOf(name);
+      return name;
+    }
+    if (errno != EEXIST) fail(errno);
+    // A file whose defaults cannot be written stays as it was and is kept again at every start.
+    if (SameContent(name, fd, size)) {
+      ::close(fd);
+      ::unlink(tempName.c_str());
+      return name;
+    }
+  }
+  fail(EEXIST);
+  return {};
 }

@@ -33,9 +33,10 @@ class TSettingsTextFile {
   // Replaces the bound file with text as one step: written beside it, synced, renamed over it;
   // a failure leaves the previous file as it was. A folder that refuses the new file (read-only
   // to us, or sticky) leaves an existing file to be truncated and written in place instead, the
-  // only case where a failure can cut it. Refused: a file without write permission (EACCES, even
-  // for a user whom the system would let write it), a directory (EISDIR) and any other file that
-  // is not regular (NotRegularFileError).
+  // only case where a failure can cut it. A name that links elsewhere stays a link: the file at
+  // the end of the links is replaced, or created if it does not exist yet. Refused: a file without
+  // write permission (EACCES, even for a user whom the system would let write it), a directory
+  // (EISDIR) and any other file that is not regular (NotRegularFileError).
   void Rewrite(const std::string& text);
 
  private:
@@ -64,5 +65,10 @@ void ReadSettingsFile(TSettings& s);
 void WriteSettingsFile(const TSettings& s);
 // NewFile: replaces "set.dat" with the file of defaults.
 void WriteDefaultSettingsFile();
+// Keeps a copy of "set.dat" under the first free name of "set.dat.bad", "set.dat.bad.1", …, and
+// returns that name; an existing copy is never replaced, and an identical one already kept is
+// returned instead of a new copy. Raises EInOutError when no copy can be kept; nothing half-made
+// is left then.
+std::string KeepBadSettingsFile();
 // The thirty lines WriteSettingsFile writes for s, with the locale's separator.
 std::string SettingsFileText(const TSettings& s);

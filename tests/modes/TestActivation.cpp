@@ -210,6 +210,7 @@ TEST_F(Activation, TableOfSettingsFiles) {
     SetUp();
     const QByteArray text = c.file ? SettingsText(*c.file) : QByteArray();
     if (c.file) WriteFileBytes("set.dat", text);
+    // A copy kept at an earlier start: never replaced.
     if (c.defaultsWritten) WriteFileBytes("set.dat.bad", "an older copy\r\n");
     changes_.clear();
     Create(false);
@@ -235,8 +236,9 @@ TEST_F(Activation, TableOfSettingsFiles) {
       EXPECT_TRUE(DirEntries().isEmpty()) << DirEntries().join(' ').toStdString();
     } else if (c.defaultsWritten) {
       EXPECT_EQ(ReadFileBytes("set.dat"), SettingsText(kDefaultLines));
-      EXPECT_EQ(ReadFileBytes("set.dat.bad"), text) << "the bad file is kept, replacing an older copy";
-      EXPECT_EQ(DirEntries(), QStringList({"set.dat", "set.dat.bad"}));
+      EXPECT_EQ(ReadFileBytes("set.dat.bad"), "an older copy\r\n");
+      EXPECT_EQ(ReadFileBytes("set.dat.bad.1"), text) << "the bad file is kept beside the older copy";
+      EXPECT_EQ(DirEntries(), QStringList({"set.dat", "set.dat.bad", "set.dat.bad.1"}));
       EXPECT_FALSE(SettingsFileIsOpen());
     } else {
       EXPECT_EQ(ReadFileBytes("set.dat"), text) << "a good file is only read";
@@ -324,21 +326,32 @@ TEST_F(Activation, DefaultsThatCannotBeWrittenEndActivation) {
   EXPECT_EQ(Settings.Kind, 0);
   EXPECT_EQ(Settings.ARU, 0) << "lines after the bad one are not read";
   EXPECT_EQ(Settings.ZadMax, 30);
+
+  // The next start fails the same way and keeps no second copy of the same file.
+  win_.reset();
+  boxes_.clear();
+  ResetPanelState();
+  Start(false);
+  EXPECT_EQ(boxes_.texts().size(), 1u);
+  EXPECT_EQ(DirEntries(), QStringList({"set.dat", "set.dat.bad"}));
+  EXPECT_EQ(ReadFileBytes("set.dat"), bad);
 }
 
-// No copy of the bad file can be kept (a directory stands in the copy's place): the defaults
-// are not written over it either; the error is shown and activation goes on.
-TEST_F(Activation, BadFileIsNeverReplacedWithoutACopy) {
+// Kept copies are never replaced, whatever holds their names: the bad file goes to the first
+// free one, and the defaults are written.
+TEST_F(Activation, KeptCopiesAreNeverReplaced) {
   const QByteArray bad = SettingsText(With(kSavedLines, {{20, "x"}}));
   WriteFileBytes("set.dat", bad);
   ASSERT_TRUE(QDir().mkpath("set.dat.bad/inside"));
+  WriteFileBytes("set.dat.bad.1", "an older copy\r\n");
   Start(false);
-  ASSERT_EQ(boxes_.texts().size(), 1u);
-  EXPECT_EQ(ReadFileBytes("set.dat"), bad);
-  EXPECT_TRUE(QFileInfo("set.dat.bad").isDir());
-  EXPECT_EQ(DirEntries(), QStringList({"set.dat", "set.dat.bad"})) << "no copy left half-way";
-  EXPECT_FALSE(SettingsFileIsOpen());
-  ExpectWorkingLayout();
+  EXPECT_TRUE(boxes_.texts().empty());
+  EXPECT_EQ(ReadFileBytes("set.dat"), SettingsText(kDefaultLines));
+  EXPECT_TRUE(QFileInfo("set.dat.bad/inside").isDir());
+  EXPECT_EQ(ReadFileBytes("set.dat.bad.1"), "an older copy\r\n");
+  EXPECT_EQ(ReadFileBytes("set.dat.bad.2"), bad);
+  EXPECT_EQ(DirEntries(), QStringList({"set.dat", "set.dat.bad", "set.dat.bad.1", "set.dat.bad.2"}));
+  EXPECT_EQ(Mode, 1);
 }
 
 // A bad file in a folder that refuses new files (read-only to the user) cannot be kept as a

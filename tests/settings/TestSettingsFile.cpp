@@ -249,6 +249,7 @@ TEST_F(SettingsFileRead, NoOtherKindOfFileIsReadOrWritten) {
     EXPECT_FALSE(SettingsFileIsOpen());
     expectRefused([] { WriteSettingsFile(DefaultFileSettings()); });
     expectRefused([] { WriteDefaultSettingsFile(); });
+    expectRefused([] { KeepBadSettingsFile(); });
     EXPECT_EQ(Listing(), before);
   }
   alarm(0);
@@ -467,6 +468,42 @@ TEST_F(SettingsFileWrite, ReplacingKeepsTheFilesModeAndALink) {
   EXPECT_TRUE(S_ISLNK(st.st_mode));
   EXPECT_EQ(ReadBytes("real/settings"), File({{1, "42"}}));
   EXPECT_TRUE(QDir("real").entryList(QDir::Files | QDir::Hidden).size() == 1);
+
+  // A chain of links to a file that does not exist yet, each link read from its own folder: the
+  // save creates the file at the end and every link stays a link.
+  EmptyCurrentDir();
+  ASSERT_EQ(mkdir("links", 0755), 0);
+  ASSERT_EQ(mkdir("data", 0755), 0);
+  ASSERT_EQ(symlink("links/hop", SettingsFileName), 0);
+  ASSERT_EQ(symlink("../data/settings", "links/hop"), 0);
+  TSettings read = Sentinel();
+  ReadSettingsFile(read);
+  ExpectEqualSettings(read, Sentinel(), "nothing to read yet");
+  WriteSettingsFile(s);
+  EXPECT_EQ(Listing(), "data:dir links:dir set.dat:link>links/hop ");
+  EXPECT_EQ(Listing("links"), "hop:link>../data/settings ");
+  EXPECT_EQ(Listing("data"), "settings:file ");
+  EXPECT_EQ(ReadBytes("data/settings"), File({{1, "42"}}));
+  ReadSettingsFile(read);
+  EXPECT_EQ(read.ColorR, 42);
+
+  // Links in a loop lead to no file: reading and saving fail, and the links stay.
+  EmptyCurrentDir();
+  ASSERT_EQ(symlink("loop", SettingsFileName), 0);
+  ASSERT_EQ(symlink(SettingsFileName, "loop"), 0);
+  try {
+    ReadSettingsFile(read);
+    ADD_FAILURE() << "a loop was read";
+  } catch (const EInOutError& e) {
+    EXPECT_EQ(e.errorCode(), ELOOP);
+  }
+  try {
+    WriteSettingsFile(s);
+    ADD_FAILURE() << "a loop was written";
+  } catch (const EInOutError& e) {
+    EXPECT_EQ(e.errorCode(), ELOOP);
+  }
+  EXPECT_EQ(Listing(), "loop:link>set.dat set.dat:link>loop ");
 }
 
 // A folder that takes no new file (read-only to the user, or sticky and the file another
@@ -585,6 +622,64 @@ TEST_F(SettingsFileWrite, FullDiskLeavesTheFileAsItWas) {
   });
   if (rc == 77) GTEST_SKIP() << "no private mount here (needs root): " << std::strerror(errno);
   EXPECT_EQ(rc, 0);
+}
+
+using SettingsFileKeep = SettingsDir;
+
+// The bad file kept at activation: a second bad file replaced the first copy, losing the values
+// the user had in it.
+TEST_F(SettingsFileKeep, CopiesTakeTheFirstFreeNameAndNeverReplaceOne) {
+  std::string first(200000, 'x');  // longer than a copy's buffer
+  first += "\r\nend";
+  WriteBytes(SettingsFileName, first);
+  ASSERT_EQ(chmod(SettingsFileName, 0640), 0);
+  EXPECT_EQ(KeepBadSettingsFile(), "set.dat.bad");
+  EXPECT_EQ(ReadBytes("set.dat.bad"), first);
+  struct stat st;
+  ASSERT_EQ(stat("set.dat.bad", &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u) << "as private as the file";
+
+  WriteBytes(SettingsFileName, "second");
+  EXPECT_EQ(KeepBadSettingsFile(), "set.dat.bad.1");
+  EXPECT_EQ(ReadBytes("set.dat.bad"), first);
+  EXPECT_EQ(ReadBytes("set.dat.bad.1"), "second");
+
+  // A copy identical to one kept is not made again (a file whose defaults cannot be written is
+  // kept at every start).
+  EXPECT_EQ(KeepBadSettingsFile(), "set.dat.bad.1");
+  WriteBytes(SettingsFileName, first);
+  EXPECT_EQ(KeepBadSettingsFile(), "set.dat.bad");
+
+  // Whatever else holds a name, it is passed over and stays.
+  ASSERT_EQ(mkdir("set.dat.bad.2", 0755), 0);
+  ASSERT_EQ(mkfifo("set.dat.bad.3", 0644), 0);
+  ASSERT_EQ(symlink("missing", "set.dat.bad.4"), 0);
+  WriteBytes("set.dat.bad.5", "secon");
+  WriteBytes(SettingsFileName, "third");
+  EXPECT_EQ(KeepBadSettingsFile(), "set.dat.bad.6");
+  EXPECT_EQ(ReadBytes("set.dat.bad.6"), "third");
+  EXPECT_EQ(Listing(),
+            "set.dat:file set.dat.bad:file set.dat.bad.1:file set.dat.bad.2:dir set.dat.bad.3:fifo "
+            "set.dat.bad.4:link>missing set.dat.bad.5:file set.dat.bad.6:file ");
+  EXPECT_EQ(ReadBytes("set.dat.bad.5"), "secon");
+}
+
+TEST_F(SettingsFileKeep, NoCopyLeavesNothingBehind) {
+  // A folder that takes no new file.
+  WriteBytes(SettingsFileName, "bad");
+  ASSERT_EQ(chmod(SettingsFileName, 0666), 0);
+  ASSERT_EQ(chmod(".", 0555), 0);
+  const int rc = RunUnprivileged([] {
+    try {
+      KeepBadSettingsFile();
+      return 1;
+    } catch (const EInOutError& e) {
+      return e.errorCode() == EACCES ? 0 : 2;
+    }
+  });
+  EXPECT_EQ(rc, 0);
+  EXPECT_EQ(Listing(), "set.dat:file ");
+  EXPECT_EQ(ReadBytes(SettingsFileName), "bad");
 }
 
 }  // namespace
