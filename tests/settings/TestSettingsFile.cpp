@@ -521,7 +521,7 @@ TEST_F(SettingsFileWrite, FolderThatRefusesNewFilesGetsTheFileRewrittenInPlace) 
     const char* file;            // what the writer writes, relative to the case's folder
     int error;                   // 0: written
   };
-  const Case cases[] = {
+  std::vector<Case> cases = {
       {"read-only folder, save", Save, [&] {
          WriteBytes(SettingsFileName, previous);
          ASSERT_EQ(chmod(SettingsFileName, 0666), 0);
@@ -540,11 +540,6 @@ TEST_F(SettingsFileWrite, FolderThatRefusesNewFilesGetsTheFileRewrittenInPlace) 
          ASSERT_EQ(symlink("shared/settings", SettingsFileName), 0);
          ASSERT_EQ(chmod(".", 0777), 0);
        }, "shared/settings", 0},
-      {"sticky folder, another user's file", Save, [&] {
-         WriteBytes(SettingsFileName, previous);
-         ASSERT_EQ(chmod(SettingsFileName, 0666), 0);
-         ASSERT_EQ(chmod(".", 01777), 0);
-       }, "set.dat", 0},
       {"read-only folder, read-only file", Save, [&] {
          WriteBytes(SettingsFileName, previous);
          ASSERT_EQ(chmod(SettingsFileName, 0444), 0);
@@ -552,6 +547,13 @@ TEST_F(SettingsFileWrite, FolderThatRefusesNewFilesGetsTheFileRewrittenInPlace) 
        }, "set.dat", EACCES},
       {"read-only folder, no file yet", Defaults, [] { ASSERT_EQ(chmod(".", 0555), 0); }, "set.dat", EACCES},
   };
+  // Only root can give the folder a file of another user.
+  if (geteuid() == 0)
+    cases.push_back({"sticky folder, another user's file", Save, [&] {
+                       WriteBytes(SettingsFileName, previous);
+                       ASSERT_EQ(chmod(SettingsFileName, 0666), 0);
+                       ASSERT_EQ(chmod(".", 01777), 0);
+                     }, "set.dat", 0});
   ASSERT_EQ(chmod(".", 0755), 0);
   int n = 0;
   for (const Case& c : cases) {
@@ -587,6 +589,12 @@ TEST_F(SettingsFileWrite, FolderThatRefusesNewFilesGetsTheFileRewrittenInPlace) 
     const std::string written = c.writer == Save ? SettingsFileText(s) : File();
     EXPECT_EQ(ReadBytes(file.c_str()), c.error ? previous : written);
   }
+  // Folders a user other than root could not empty.
+  for (int i = 1; i <= n; ++i) {
+    const std::string dir = "case" + std::to_string(i);
+    chmod(dir.c_str(), 0755);
+    chmod((dir + "/shared").c_str(), 0755);
+  }
 }
 
 // A full disk refuses the file beside as a read-only folder does, but there the one good copy
@@ -620,7 +628,7 @@ TEST_F(SettingsFileWrite, FullDiskLeavesTheFileAsItWas) {
     }
     return 0;
   });
-  if (rc == 77) GTEST_SKIP() << "no private mount here (needs root): " << std::strerror(errno);
+  if (rc == 77) GTEST_SKIP() << "no file system of its own can be mounted here (needs root)";
   EXPECT_EQ(rc, 0);
 }
 
