@@ -1,6 +1,8 @@
+#include <QApplication>
 #include <cstdio>
 #include <cstdlib>
 
+#include "CloseRequests.h"
 #include "HidDeviceController.h"
 #include "MessageBox.h"
 #include "SoundLayer.h"
@@ -40,4 +42,23 @@ void TfrmMain::FormClose() {
   // Releasing stops the device's reading thread before the sound layer goes; it clears Device.
   if (Device) HidCtl->CheckIn(Device);
   Sound().Free();
+}
+
+int RunPanel(TfrmMain& frmMain) {
+  // A close request of the system closes the window as "Выход" does. The quit after it also
+  // ends a message box that happens to be open, whose own loop would otherwise hold the
+  // program until someone clicks it.
+  CloseRequests requests([&frmMain] {
+    frmMain.close();
+    QCoreApplication::quit();
+  });
+  // The session manager's quit arrives as the application's Quit event, which closes every
+  // window; QCoreApplication::exit() and the like end the loop with the window still open.
+  QObject scope;
+  QObject::connect(qApp, &QCoreApplication::aboutToQuit, &scope, [&frmMain] { frmMain.close(); });
+  // Without its display Qt ends the process from inside the loop: no window can close then,
+  // but the device and the sound layer can still be put right.
+  AtProcessEnd atEnd([&frmMain] { frmMain.FormCloseOnce(); });
+  frmMain.show();
+  return QApplication::exec();
 }

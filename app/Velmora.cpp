@@ -9,6 +9,5 @@ int main(int argc, char** argv) {
   (void)argc;
   Application app(qtArgc, qtArgv);
   TfrmMain frmMain;
-  frmMain.show();
-  return app.exec();
+  return RunPanel(frmMain);
 }

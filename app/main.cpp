@@ -47,11 +47,14 @@ void TfrmMain::showEvent(QShowEvent* e) {
 
 // The window is closing, by "Выход" or by the system.
 void TfrmMain::closeEvent(QCloseEvent* e) {
-  if (!closed_) {
-    closed_ = true;
-    FormClose();
-  }
+  FormCloseOnce();
   e->accept();
+}
+
+void TfrmMain::FormCloseOnce() {
+  if (closed_) return;
+  closed_ = true;
+  FormClose();
 }
 
 // Writes the whole state to the linked device; nothing without one. The outcome is not used:

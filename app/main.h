@@ -56,6 +56,9 @@ class TfrmMain : public QWidget, public Ui::TfrmMain {
 
   HidDevice* linkedDevice() const { return Device; }
 
+  // FormClose unless it has run already: every way the program ends comes through here once.
+  void FormCloseOnce();
+
  public slots:
   void FormCreate();
   void FormActivate();
@@ -91,3 +94,8 @@ class TfrmMain : public QWidget, public Ui::TfrmMain {
   bool activated_ = false;
   bool closed_ = false;
 };
+
+// Shows the window and runs the event loop until the panel ends; returns the exit code. However
+// the panel ends, the closing runs once: "Выход"; SIGTERM, SIGINT, SIGHUP; the session manager's
+// quit and any other end of the loop; the process ending under the loop (the X connection lost).
+int RunPanel(TfrmMain& frmMain);

@@ -1,13 +1,18 @@
 // Start-up and shut-down of the main window: the sound layer's version check, its start and the
-// recording, the box of a failed start, and closing with and without the device.
+// recording, the box of a failed start, closing with and without the device, and every way the
+// program can end running that closing once.
 #include <QFile>
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QTimer>
 #include <QTest>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
 
 #include "HidDeviceController.h"
 #include "WindowFixture.h"
@@ -135,6 +140,105 @@ TEST_F(StartStop, ClosingWithoutADeviceSendsNothing) {
   EXPECT_EQ(f.readAll(), saved);
   EXPECT_EQ(QFileInfo("set.dat").lastModified(), stamp);
   EXPECT_TRUE(ShownBoxes().empty());
+}
+
+// However the event loop ends, the closing runs once and as "Выход" runs it: a close request of
+// the system (the three signals; the session manager's quit, which reaches the application as
+// its Quit event), the loop ended under the window (QCoreApplication::exit), a signal while a
+// modal box runs its own loop, and "Выход" itself. A signal during the closing, and one after it,
+// add nothing and do not end the process.
+TEST_F(StartStop, EveryEndOfTheLoopClosesOnce) {
+  struct Case {
+    const char* name;
+    std::function<void(TfrmMain&)> end;
+  };
+  const Case cases[] = {
+      {"SIGTERM", [](TfrmMain&) { std::raise(SIGTERM); }},
+      {"SIGINT", [](TfrmMain&) { std::raise(SIGINT); }},
+      {"SIGHUP", [](TfrmMain&) { std::raise(SIGHUP); }},
+      {"session manager's quit",
+       [](TfrmMain&) {
+         QEvent quit(QEvent::Quit);
+         QCoreApplication::sendEvent(qApp, &quit);
+       }},
+      {"QCoreApplication::exit", [](TfrmMain&) { QCoreApplication::exit(0); }},
+      {"SIGTERM with a modal box open",
+       [](TfrmMain&) {
+         QTimer::singleShot(30, [] { std::raise(SIGTERM); });
+         // Without an owner, as the application's error box has when no window is active: the
+         // window's closing does not end it.
+         QDialog box;
+         // Against a hang: a box the request did not end is closed here, and that fails the case.
+         QTimer::singleShot(5000, &box, [&box] { box.done(2); });
+         EXPECT_NE(box.exec(), 2);
+       }},
+      {"Выход",
+       [](TfrmMain& w) { QTest::mouseClick(w.cmdExit, Qt::LeftButton, Qt::NoModifier, w.cmdExit->rect().center()); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sound = UseFakeSound();
+    ResetPanelState();
+    sim = std::make_unique<SimHid>();
+    Start(true);
+    ASSERT_NE(win->linkedDevice(), nullptr);
+    Mode = ModeCmu;
+    Settings.ColorR = 9;
+    sim->clearWrites();
+    int writesDuringClosing = 0;
+    sim->duringWrite = [&](const std::string&) {
+      ++writesDuringClosing;
+      std::raise(SIGTERM);
+    };
+    QTimer::singleShot(30, win.get(), [&] { c.end(*win); });
+
+    const int rc = RunPanel(*win);
+    std::raise(SIGTERM);
+    Pump(50);
+
+    EXPECT_EQ(rc, 0);
+    EXPECT_FALSE(win->isVisible());
+    EXPECT_EQ(writesDuringClosing, 1);
+    ASSERT_EQ(Reports().size(), 1u);
+    EXPECT_EQ(Reports()[0][ReportMode], 1);
+    EXPECT_EQ(Reports()[0][1], 9);
+    EXPECT_EQ(Mode, ModeAuto);
+    EXPECT_EQ(win->linkedDevice(), nullptr);
+    EXPECT_EQ(sim->openHandles(device), 0);
+    EXPECT_EQ(sound->count("Free"), 1);
+    sim->duringWrite = nullptr;
+    win.reset();
+    sim.reset();
+  }
+}
+
+// The process ends under the event loop, as Qt's X11 platform ends it (exit(1) on the UI thread)
+// when the display connection breaks: no window closes, but the closing still runs, once, before
+// the end. What the simulated device got is only visible inside the child, which says it last.
+TEST(StartStopExit, ProcessEndingUnderTheLoopStillCloses) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  auto child = [] {
+    ResetPanelState();
+    static FakeSoundLayer* sound = UseFakeSound();
+    static SimHid* sim = new SimHid;
+    static const std::string device = sim->attach(SimHid::ColourMusicDevice(), false);
+    static TfrmMain* w = new TfrmMain;
+    // Registered before the panel's own, so it runs after it.
+    std::atexit([] {
+      const auto reports = sim->writesTo(device);
+      std::fprintf(stderr, "end reports=%zu mode=%d handles=%d linked=%d free=%d\n", reports.size(),
+                   reports.empty() ? -1 : reports.back()[ReportMode], sim->openHandles(device),
+                   int(w->linkedDevice() != nullptr), sound->count("Free"));
+    });
+    QTimer::singleShot(50, [] {
+      Mode = ModeCmu;
+      sim->clearWrites();
+      std::exit(1);
+    });
+    RunPanel(*w);
+    std::fprintf(stderr, "returned\n");
+  };
+  EXPECT_EXIT(child(), ::testing::ExitedWithCode(1), "^end reports=1 mode=1 handles=0 linked=0 free=1\n$");
 }
 
 // A layer of another version: the box without owner, with the error icon; then the process ends

@@ -1,0 +1,100 @@
+#include "CloseRequests.h"
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <unistd.h>
+
+#include <QSocketNotifier>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <mutex>
+
+namespace {
+
+int pipeFds[2] = {-1, -1};
+
+extern "C" void onCloseSignal(int sig) {
+  const int saved = errno;
+  const char c = char(sig);
+  // A full pipe already holds a request; losing this byte loses nothing.
+  [[maybe_unused]] const ssize_t n = ::write(pipeFds[1], &c, 1);
+  errno = saved;
+}
+
+// Once per process: the pipe and the handlers outlive every CloseRequests.
+bool installHandlers() {
+  static std::once_flag once;
+  static bool ok = false;
+  std::call_once(once, [] {
+    if (::pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    struct sigaction sa = {};
+    sa.sa_handler = onCloseSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(sig, &sa, nullptr);
+    ok = true;
+  });
+  return ok;
+}
+
+void drain() {
+  char buf[64];
+  while (::read(pipeFds[0], buf, sizeof buf) > 0) {
+  }
+}
+
+}  // namespace
+
+CloseRequests::CloseRequests(std::function<void()> request, QObject* parent)
+    : QObject(parent), request_(std::move(request)) {
+  if (!installHandlers()) return;
+  // A signal that came while no one listened was swallowed then; it is no request to this one.
+  drain();
+  notifier_ = new QSocketNotifier(pipeFds[0], QSocketNotifier::Read, this);
+  connect(notifier_, &QSocketNotifier::activated, this, &CloseRequests::onReadable);
+}
+
+CloseRequests::~CloseRequests() = default;
+
+void CloseRequests::onReadable() {
+  // Several signals before the loop came round make one request.
+  drain();
+  if (request_) request_();
+}
+
+namespace {
+
+std::mutex atEndMutex;
+std::function<void()>* atEndClosing = nullptr;
+pthread_t atEndThread;
+
+extern "C" void runAtProcessEnd() {
+  std::function<void()> closing;
+  {
+    std::lock_guard lk(atEndMutex);
+    if (!atEndClosing || !pthread_equal(pthread_self(), atEndThread)) return;
+    closing = std::move(*atEndClosing);
+    delete atEndClosing;
+    atEndClosing = nullptr;
+  }
+  if (closing) closing();
+}
+
+}  // namespace
+
+AtProcessEnd::AtProcessEnd(std::function<void()> closing) {
+  // Registered anew each time, so that it runs before the exit-time destruction of whatever
+  // static objects were made up to now (exit-time handlers run in reverse order).
+  std::atexit(runAtProcessEnd);
+  std::lock_guard lk(atEndMutex);
+  delete atEndClosing;
+  atEndClosing = new std::function<void()>(std::move(closing));
+  atEndThread = pthread_self();
+}
+
+AtProcessEnd::~AtProcessEnd() {
+  std::lock_guard lk(atEndMutex);
+  delete atEndClosing;
+  atEndClosing = nullptr;
+}
