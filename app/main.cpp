@@ -1,12 +1,40 @@
 #include "main.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QShowEvent>
 #include <QTimer>
+#include <QWindow>
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "HidDeviceController.h"
+
+namespace {
+
+// Runs `f` at the watched window's first expose, then goes.
+class FirstExpose : public QObject {
+ public:
+  FirstExpose(std::function<void()> f, QObject* parent) : QObject(parent), f_(std::move(f)) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
+      watched->removeEventFilter(this);
+      deleteLater();
+      f_();
+    }
+    return false;
+  }
+
+ private:
+  std::function<void()> f_;
+};
+
+}  // namespace
 
 TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent) {
   setupUi(this);
@@ -41,8 +69,35 @@ void TfrmMain::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
   if (!activated_) {
     activated_ = true;
+    KeepOnScreen();
+    // A window manager frames the window only when it maps it; the frame's real size is known
+    // by its first expose.
+    if (QWindow* w = windowHandle()) {
+      auto* again = new FirstExpose([this] { KeepOnScreen(); }, w);
+      w->installEventFilter(again);
+    }
     FormActivate();
   }
+}
+
+void TfrmMain::KeepOnScreen() {
+  const QRect frame = frameGeometry();
+  const QScreen* s = QGuiApplication::screenAt(frame.center());
+  if (!s) s = screen();
+  if (!s) return;
+  const QPoint shift = FitOnScreen(frame, s->availableGeometry()) - frame.topLeft();
+  // Moved only when needed, so the layout's place holds wherever it fits. The client area is
+  // moved, as the layout placed it: the frame follows it by the same amount.
+  if (!shift.isNull()) setGeometry(geometry().translated(shift));
+}
+
+QPoint FitOnScreen(const QRect& frame, const QRect& available) {
+  if (!available.isValid()) return frame.topLeft();
+  const auto fit = [](int pos, int size, int start, int length) {
+    return size >= length ? start : std::clamp(pos, start, start + length - size);
+  };
+  return {fit(frame.x(), frame.width(), available.x(), available.width()),
+          fit(frame.y(), frame.height(), available.y(), available.height())};
 }
 
 // The window is closing, by "Выход" or by the system.

@@ -89,11 +89,18 @@ class TfrmMain : public QWidget, public Ui::TfrmMain {
   void ShowNoDeviceStatus();
   // The band-edge, background-colour and parameter editors from Settings, with the markers.
   void LoadBandAndParameterEditors();
+  // Moves the window just enough for its frame to lie on the available area of its screen.
+  void KeepOnScreen();
 
   HidDevice* Device = nullptr;
   bool activated_ = false;
   bool closed_ = false;
 };
+
+// Where a window's frame goes so that it lies on the available area: where it is when it fits,
+// otherwise moved just enough along each axis; along an axis where it is larger than the area,
+// to the area's start.
+QPoint FitOnScreen(const QRect& frame, const QRect& available);
 
 // Shows the window and runs the event loop until the panel ends; returns the exit code. However
 // the panel ends, the closing runs once: "Выход"; SIGTERM, SIGINT, SIGHUP; the session manager's
