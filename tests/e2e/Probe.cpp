@@ -2,16 +2,26 @@
 // window and sound path as the program, with the simulated HID back-end standing in for the USB
 // bus (no HID device can exist on the test machines) and the colour-music device attached.
 // It answers one line on stdout for each command line on stdin:
-//   state         mode, pressed button, enabled groups, timer, reports written, link
-//   geom NAME     the control's place on the screen: x y width height
+//   state         mode, pressed button, enabled groups, timer, reports written and the modes
+//                 of the last three, link
+//   geom NAME     the place on the screen of the control, or of the window's client area by the
+//                 window's name (TfrmMain): x y width height
+//   screen        the available area of the window's screen: x y width height
 //   bars          the sixteen spectrum bars' positions
+//   press NAME    clicks the button
 //   quit          clicks "Выход"
-// and prints "ready" once the window is shown and the first device pass has run.
+// and prints "ready" once the window is shown and the first device pass has run. When the panel
+// has ended, however it ended (also by the process ending under the event loop), it prints
+// "bye" and the state, as the closing left it, and the process's exit code follows.
 #include <unistd.h>
 
+#include <QAbstractButton>
+#include <QScreen>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "Application.h"
@@ -35,8 +45,11 @@ QString State(TfrmMain& w, SimHid& sim, const std::string& path) {
   }
   const auto reports = sim.writesTo(path);
   const int lastMode = reports.empty() ? -1 : reports.back()[9];
+  QStringList lastModes;
+  for (std::size_t i = reports.size() > 3 ? reports.size() - 3 : 0; i < reports.size(); ++i)
+    lastModes << QString::number(reports[i][9]);
   return QStringLiteral("mode=%1 down=%2 red=%3 manual=%4 timed=%5 cmu=%6 auto=%7 timer=%8 reports=%9 lastmode=%10 "
-                        "linked=%11 handles=%12")
+                        "linked=%11 handles=%12 lastmodes=%13")
       .arg(Mode)
       .arg(down)
       .arg(red.isEmpty() ? QStringLiteral("none") : red.join(','))
@@ -48,7 +61,21 @@ QString State(TfrmMain& w, SimHid& sim, const std::string& path) {
       .arg(reports.size())
       .arg(lastMode)
       .arg(int(w.linkedDevice() != nullptr))
-      .arg(sim.openHandles(path));
+      .arg(sim.openHandles(path))
+      .arg(lastModes.isEmpty() ? QStringLiteral("none") : lastModes.join(','));
+}
+
+QString Place(const QRect& r) {
+  return QStringLiteral("%1 %2 %3 %4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+// "bye" once, from wherever the program ends.
+std::function<void()> sayBye;
+void SayByeOnce() {
+  if (!sayBye) return;
+  const std::function<void()> f = std::move(sayBye);
+  sayBye = nullptr;
+  f();
 }
 
 }  // namespace
@@ -61,7 +88,9 @@ int main(int argc, char** argv) {
   SimHid sim;
   const std::string path = sim.attach(SimHid::ColourMusicDevice(), false);
   TfrmMain frmMain;
-  frmMain.show();
+  sayBye = [&] { Reply(QStringLiteral("bye ") + State(frmMain, sim, path)); };
+  // Registered before the panel's own exit-time closing, so it runs after it.
+  std::atexit(SayByeOnce);
   QTimer::singleShot(300, [] { Reply(QStringLiteral("ready")); });
 
   QString pending;
@@ -83,13 +112,22 @@ int main(int argc, char** argv) {
       if (cmd[0] == QLatin1String("state")) {
         Reply(State(frmMain, sim, path));
       } else if (cmd[0] == QLatin1String("geom") && cmd.size() == 2) {
-        auto* c = frmMain.findChild<QWidget*>(cmd[1]);
+        QWidget* c = cmd[1] == frmMain.objectName() ? &frmMain : frmMain.findChild<QWidget*>(cmd[1]);
         if (!c) {
           Reply(QStringLiteral("none"));
           continue;
         }
-        const QPoint g = c->mapToGlobal(QPoint(0, 0));
-        Reply(QStringLiteral("%1 %2 %3 %4").arg(g.x()).arg(g.y()).arg(c->width()).arg(c->height()));
+        Reply(Place(QRect(c->mapToGlobal(QPoint(0, 0)), c->size())));
+      } else if (cmd[0] == QLatin1String("screen")) {
+        Reply(Place(frmMain.screen()->availableGeometry()));
+      } else if (cmd[0] == QLatin1String("press") && cmd.size() == 2) {
+        auto* b = frmMain.findChild<QAbstractButton*>(cmd[1]);
+        if (!b) {
+          Reply(QStringLiteral("none"));
+          continue;
+        }
+        b->QAbstractButton::click();
+        Reply(QStringLiteral("pressed"));
       } else if (cmd[0] == QLatin1String("bars")) {
         QStringList v;
         for (int i = 1; i <= 16; ++i)
@@ -102,7 +140,7 @@ int main(int argc, char** argv) {
       }
     }
   });
-  const int rc = app.exec();
-  Reply(QStringLiteral("bye ") + State(frmMain, sim, path));
+  const int rc = RunPanel(frmMain);
+  SayByeOnce();
   return rc;
 }

@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# The ways a user's system ends the panel, on X servers of the test's own (Xvfb, no window
+# manager) with the real window, application object and entry loop of the probe:
+#  - on a 1366x768 screen the window moves up just enough to show whole, and "Выход" is clicked
+#    where it then stands;
+#  - SIGTERM, SIGINT and SIGHUP, each sent twice, in colour-music mode: one last report, in
+#    automatic mode, the device handed back, exit code 0;
+#  - the X server killed under the panel: the same last report and release before the process
+#    ends, with Qt's exit code 1 for a lost display.
+# The reports live in the probe's simulated HID bus; it prints them in its "bye" line at the end.
+#   close_xvfb.sh PROBE
+set -euo pipefail
+probe=$1
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+command -v Xvfb >/dev/null || fail "no Xvfb"
+
+work=$(mktemp -d /tmp/velmora-close-XXXXXX)
+x_pid=""
+probe_pid=""
+cleanup() {
+  if [ -n "$probe_pid" ]; then kill -KILL "$probe_pid" 2>/dev/null || true; fi
+  if [ -n "$x_pid" ]; then kill "$x_pid" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+cd "$work"
+export QT_QPA_PLATFORM=xcb
+
+# An X server on a free display, of the given size; sets x_pid and DISPLAY.
+start_x() {
+  exec {x_out}< <(exec Xvfb -displayfd 1 -screen 0 "$1x24" -nolisten tcp 2>"$work/xvfb.err" & echo "$!")
+  read -r x_pid <&"$x_out"
+  local display
+  read -r -t 20 display <&"$x_out" || fail "Xvfb did not start: $(cat "$work/xvfb.err")"
+  exec {x_out}<&-
+  export DISPLAY=":$display"
+}
+stop_x() {
+  kill "$x_pid"
+  wait "$x_pid" 2>/dev/null || true
+  x_pid=""
+}
+
+start_probe() {
+  coproc PROBE { exec "$probe" 2>"$work/probe.err"; }
+  probe_pid=$PROBE_PID
+  exec {to_probe}>&"${PROBE[1]}" {from_probe}<&"${PROBE[0]}"
+  local line
+  read -r -t 30 line <&"$from_probe" || fail "the probe did not start: $(cat "$work/probe.err")"
+  [ "$line" = ready ] || fail "probe said: $line"
+}
+ask() {
+  echo "$1" >&"$to_probe"
+  local reply
+  read -r -t 10 reply <&"$from_probe" || fail "no answer to '$1'"
+  echo "$reply"
+}
+field() { sed -n "s/.*\b$1=\([^ ]*\).*/\1/p" <<<"$2"; }
+# Colour music running: every analysis tick sends a report in mode 3.
+colour_music() {
+  [ "$(ask "press cmdCmu")" = pressed ] || fail "no cmdCmu"
+  local s
+  s=$(ask state)
+  [ "$(field mode "$s")" = 3 ] && [ "$(field lastmode "$s")" = 3 ] && [ "$(field linked "$s")" = 1 ] ||
+    fail "colour music did not start: $s"
+}
+# The probe's last line after the end: after the colour-music reports exactly one more, in
+# automatic mode; the device released; then its exit code.
+expect_closed() {
+  local what=$1 code=$2 bye status=0
+  read -r -t 15 bye <&"$from_probe" || fail "$what: the panel did not end: $(cat "$work/probe.err")"
+  echo "$what: $bye"
+  [[ $bye == bye\ * ]] || fail "$what: $bye"
+  [[ $(field lastmodes "$bye") == *,3,1 ]] || fail "$what: not exactly one last report in automatic mode: $bye"
+  [ "$(field mode "$bye")" = 1 ] || fail "$what: mode: $bye"
+  [ "$(field handles "$bye")" = 0 ] || fail "$what: the device is still open: $bye"
+  [ "$(field linked "$bye")" = 0 ] || fail "$what: still linked: $bye"
+  ! read -r -t 1 bye <&"$from_probe" || fail "$what: more after the end: $bye"
+  wait "$probe_pid" || status=$?
+  probe_pid=""
+  exec {to_probe}>&- {from_probe}<&-
+  [ "$status" = "$code" ] || fail "$what: exit code $status, expected $code: $(cat "$work/probe.err")"
+}
+
+# --- A 1366x768 screen: the window's layout place (479,182) would put its bottom at 804.
+start_x 1366x768
+start_probe
+[ "$(ask screen)" = "0 0 1366 768" ] || fail "screen: $(ask screen)"
+# No window manager, so no frame: the client area is the window; x stays, y moves up by 36.
+[ "$(ask "geom TfrmMain")" = "479 146 856 622" ] || fail "window: $(ask "geom TfrmMain")"
+for c in StatusBar cmdSave cmdExit; do
+  read -r x y w h <<<"$(ask "geom $c")"
+  [ "$x" -ge 0 ] && [ "$y" -ge 0 ] && [ $((x + w)) -le 1366 ] && [ $((y + h)) -le 768 ] ||
+    fail "$c is off the screen: $x $y $w $h"
+done
+read -r x y w h <<<"$(ask "geom cmdExit")"
+colour_music
+xdotool mousemove --sync $((x + w / 2)) $((y + h / 2)) click 1
+expect_closed "\"Выход\" on 1366x768" 0
+
+# --- The close signals, each twice: the second comes while or after the panel closes.
+for sig in TERM INT HUP; do
+  start_probe
+  colour_music
+  kill -"$sig" "$probe_pid"
+  kill -"$sig" "$probe_pid"
+  expect_closed "SIG$sig" 0
+done
+stop_x
+
+# --- The X server goes away under the panel.
+start_x 1920x1080
+start_probe
+colour_music
+kill -KILL "$x_pid"
+x_pid=""
+expect_closed "X server killed" 1
+grep -q "X11 connection broke" "$work/probe.err" || fail "the probe did not end for the lost display: $(cat "$work/probe.err")"
+
+echo "PASS"
