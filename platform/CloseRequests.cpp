@@ -32,7 +32,13 @@ bool installHandlers() {
     sa.sa_handler = onCloseSignal;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
-    for (int sig : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(sig, &sa, nullptr);
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+      // A signal ignored from the start stays ignored: started under nohup, a closed terminal
+      // is no request to close.
+      struct sigaction old = {};
+      if (::sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+      ::sigaction(sig, &sa, nullptr);
+    }
     ok = true;
   });
   return ok;

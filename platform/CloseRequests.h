@@ -9,17 +9,15 @@ class QSocketNotifier;
 // `request` on the thread that made this object, from its event loop.
 //
 // The handler only writes the signal's number into a pipe; everything else happens in the
-// event loop. The handlers stay installed for the rest of the process, also after this object
-// is gone: a signal that comes while or after the program closes is then swallowed instead of
-// ending the process half-way through its closing.
+// event loop. Without a pipe the signals keep their default action; a signal ignored from the
+// start stays ignored. The handlers stay installed for the rest of the process, also after this
+// object is gone: a signal that comes while or after the program closes is then swallowed
+// instead of ending the process half-way through its closing.
 class CloseRequests : public QObject {
   Q_OBJECT
  public:
   explicit CloseRequests(std::function<void()> request, QObject* parent = nullptr);
   ~CloseRequests() override;
-
-  // False when the pipe could not be made: the signals then keep their default action.
-  bool installed() const { return notifier_ != nullptr; }
 
  private:
   void onReadable();

@@ -148,6 +148,12 @@ TEST_F(StartStop, ClosingWithoutADeviceSendsNothing) {
 // modal box runs its own loop, and "Выход" itself. A signal during the closing, and one after it,
 // add nothing and do not end the process.
 TEST_F(StartStop, EveryEndOfTheLoopClosesOnce) {
+  // A run started with a signal ignored (nohup) would rightly keep it ignored, and the case
+  // would wait forever; the panel's handlers are not in place yet in this process.
+  for (int sig : {SIGINT, SIGHUP}) {
+    struct sigaction now = {};
+    if (::sigaction(sig, nullptr, &now) == 0 && now.sa_handler == SIG_IGN) std::signal(sig, SIG_DFL);
+  }
   struct Case {
     const char* name;
     std::function<void(TfrmMain&)> end;
