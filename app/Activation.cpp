@@ -1,5 +1,5 @@
 // Activation: once per run, from the laid-out window to the working panel.
-#include "Application.h"
+#include "application/Application.h"
 #include "Exceptions.h"
 #include "SettingsFileIO.h"
 #include "main.h"

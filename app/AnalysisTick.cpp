@@ -2,7 +2,7 @@
 #include <algorithm>
 
 #include "Analysis.h"
-#include "SoundLayer.h"
+#include "sound/SoundLayer.h"
 #include "main.h"
 
 // TimerRender fired: one analysis tick of colour-music mode.

@@ -1,7 +1,7 @@
 // The link to the colour-music device: device passes, the device offered, its input reports and
 // the removal of any HID device.
-#include "Colors.h"
-#include "HidDeviceController.h"
+#include "controls/Colors.h"
+#include "hid/HidDeviceController.h"
 #include "SecondsText.h"
 #include "main.h"
 

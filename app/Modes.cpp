@@ -3,7 +3,7 @@
 #include <QTimer>
 #include <initializer_list>
 
-#include "Application.h"
+#include "application/Application.h"
 #include "SettingsFileIO.h"
 #include "main.h"
 

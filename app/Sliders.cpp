@@ -1,6 +1,6 @@
 // The manual brightness sliders and the timed-mode slider: their groups and their one
 // position-change handler.
-#include "Colors.h"
+#include "controls/Colors.h"
 #include "SecondsText.h"
 #include "main.h"
 

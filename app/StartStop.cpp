@@ -2,10 +2,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "CloseRequests.h"
-#include "HidDeviceController.h"
-#include "MessageBox.h"
-#include "SoundLayer.h"
+#include "application/CloseRequests.h"
+#include "hid/HidDeviceController.h"
+#include "application/MessageBox.h"
+#include "sound/SoundLayer.h"
 #include "main.h"
 
 // The window has been created from its layout: check the sound layer, start it, start recording.

@@ -1,5 +1,5 @@
 // Entry: the application object, the main window from its layout, the event loop.
-#include "Application.h"
+#include "application/Application.h"
 #include "main.h"
 
 int main(int argc, char** argv) {

@@ -11,7 +11,7 @@
 #include <functional>
 #include <vector>
 
-#include "HidDeviceController.h"
+#include "hid/HidDeviceController.h"
 
 namespace {
 

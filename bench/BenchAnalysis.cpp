@@ -12,7 +12,7 @@
 
 #include "Analysis.h"
 #include "CommonTypes.h"
-#include "RecordingLayer.h"
+#include "sound/RecordingLayer.h"
 
 namespace {
 std::atomic<long> g_allocations{0};

@@ -24,11 +24,12 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 (cd build-asan && ctest -j"$JOBS" --timeout 900 --no-tests=error)
 
 echo "== settings-file reader under libFuzzer + AddressSanitizer (45 s)"
-cmake -S tests/settings/fuzz -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-cmake --build build-fuzz -j"$JOBS"
+cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_C_COMPILER=clang -DVELMORA_SANITIZE=fuzzer >/dev/null
+cmake --build build-fuzz -j"$JOBS" --target fuzz_settings_reader
 mkdir -p build-fuzz/corpus build-fuzz/findings
 # Exits non-zero on a crash, a sanitizer report, a leak or a failed check; the input lands in findings/.
-build-fuzz/fuzz_settings_reader -max_total_time=45 -timeout=10 -max_len=12000 -print_final_stats=1 \
+build-fuzz/tests/settings/fuzz/fuzz_settings_reader -max_total_time=45 -timeout=10 -max_len=12000 -print_final_stats=1 \
   -dict="$ROOT/tests/settings/fuzz/settings.dict" -artifact_prefix="$ROOT/build-fuzz/findings/" \
   "$ROOT/build-fuzz/corpus" "$ROOT/tests/settings/corpus"
 

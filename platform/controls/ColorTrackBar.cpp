@@ -1,11 +1,11 @@
-#include "ColorTrackBar.h"
+#include "controls/ColorTrackBar.h"
 
 #include <QKeyEvent>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "Paint.h"
+#include "controls/Paint.h"
 
 namespace {
 constexpr int kArrowHalf = 5;  // half the marker's base; the bar is inset by it on both sides

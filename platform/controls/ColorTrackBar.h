@@ -1,6 +1,6 @@
 #pragma once
 #include <QWidget>
-#include "Colors.h"
+#include "controls/Colors.h"
 
 // Horizontal colour track bar. A position outside min..max, or equal to the current one, is
 // ignored; any other is stored and posChange() is emitted before setPosition() returns.

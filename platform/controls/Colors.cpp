@@ -1,9 +1,9 @@
-#include "Colors.h"
+#include "controls/Colors.h"
 
 #include <QGuiApplication>
 #include <QPalette>
 
-#include "Paint.h"
+#include "controls/Paint.h"
 #include <QFontMetrics>
 #include <QPainter>
 #include <QRegion>

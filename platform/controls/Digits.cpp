@@ -1,11 +1,11 @@
-#include "Digits.h"
+#include "controls/Digits.h"
 
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <cmath>
 
-#include "Paint.h"
+#include "controls/Paint.h"
 
 namespace {
 // Segment geometry: horizontal segments 5 pixels wide, vertical ones 10 high, sharing their

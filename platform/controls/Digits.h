@@ -1,6 +1,6 @@
 #pragma once
 #include <QWidget>
-#include "Colors.h"
+#include "controls/Colors.h"
 
 // Seven-segment digit display of the whole-number value, right-aligned (segments 5 wide, 10
 // high, no gap; navy unlit segments and background; lowered inner bevel). Lit segments take a

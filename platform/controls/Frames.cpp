@@ -1,11 +1,11 @@
-#include "Frames.h"
+#include "controls/Frames.h"
 
 #include <QChildEvent>
 #include <QEvent>
 #include <QMetaMethod>
 #include <QPainter>
 
-#include "Paint.h"
+#include "controls/Paint.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
-#include "Colors.h"
+#include "controls/Colors.h"
 
 class QEvent;
 class QPaintEvent;

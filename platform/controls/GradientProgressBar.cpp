@@ -1,9 +1,9 @@
-#include "GradientProgressBar.h"
+#include "controls/GradientProgressBar.h"
 
 #include <QLinearGradient>
 #include <QPainter>
 
-#include "Paint.h"
+#include "controls/Paint.h"
 
 GradientProgressBar::GradientProgressBar(QWidget* parent) : QWidget(parent) {}
 

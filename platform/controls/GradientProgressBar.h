@@ -1,6 +1,6 @@
 #pragma once
 #include <QWidget>
-#include "Colors.h"
+#include "controls/Colors.h"
 
 // Vertical gradient progress bar; setPosition clamps into min..max. No event.
 // Setting a value it already has causes no repaint.

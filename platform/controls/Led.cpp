@@ -1,4 +1,4 @@
-#include "Led.h"
+#include "controls/Led.h"
 
 #include <QPainter>
 #include <QRadialGradient>

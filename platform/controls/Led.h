@@ -1,6 +1,6 @@
 #pragma once
 #include <QWidget>
-#include "Colors.h"
+#include "controls/Colors.h"
 
 // Round indicator: status on shows colorOn, off shows colorOff. Never blinks, no event.
 class Led : public QWidget {

@@ -1,4 +1,4 @@
-#include "NavPanelButton.h"
+#include "controls/NavPanelButton.h"
 
 #include <QEnterEvent>
 #include <QLinearGradient>

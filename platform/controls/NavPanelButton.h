@@ -1,6 +1,6 @@
 #pragma once
 #include <QAbstractButton>
-#include "Colors.h"
+#include "controls/Colors.h"
 
 // Navigation-pane button: a vertical gradient per state (normal, under the mouse, pressed)
 // and a centred caption (Tahoma bold, fontColor; hotFontColor while the mouse is over it).

@@ -1,11 +1,11 @@
-#include "RadioGroup.h"
+#include "controls/RadioGroup.h"
 
 #include <QEvent>
 #include <QRadioButton>
 #include <QPainter>
 
-#include "Frames.h"
-#include "Paint.h"
+#include "controls/Frames.h"
+#include "controls/Paint.h"
 
 RadioGroup::RadioGroup(QWidget* parent) : QGroupBox(parent) {
   TColor c;

@@ -1,6 +1,6 @@
 #pragma once
 #include <QGroupBox>
-#include "Colors.h"
+#include "controls/Colors.h"
 class QRadioButton;
 
 // Radio group with items in columns. setItemIndex to another item selects it and emits

@@ -1,8 +1,8 @@
-#include "SpeedButton.h"
+#include "controls/SpeedButton.h"
 
 #include <QPainter>
 
-#include "Paint.h"
+#include "controls/Paint.h"
 
 SpeedButton::SpeedButton(QWidget* parent) : QAbstractButton(parent) {
   setFocusPolicy(Qt::NoFocus);  // speed buttons never take the focus

@@ -1,6 +1,6 @@
 #pragma once
 #include <QAbstractButton>
-#include "Colors.h"
+#include "controls/Colors.h"
 
 // Flat speed button. Buttons with the same non-zero groupIndex under one parent form an
 // exclusive group: pressing one raises the one that was down, and a down button stays down

@@ -1,4 +1,4 @@
-#include "SpinEdit.h"
+#include "controls/SpinEdit.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -8,8 +8,8 @@
 #include <QToolButton>
 #include <cmath>
 
-#include "Frames.h"
-#include "Paint.h"
+#include "controls/Frames.h"
+#include "controls/Paint.h"
 
 namespace {
 constexpr int kEdge = 2;          // the sunken edge around the field

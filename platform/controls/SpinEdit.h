@@ -1,6 +1,6 @@
 #pragma once
 #include <QWidget>
-#include "Colors.h"
+#include "controls/Colors.h"
 class QLineEdit;
 class QToolButton;
 

@@ -1,4 +1,4 @@
-#include "HidDeviceController.h"
+#include "hid/HidDeviceController.h"
 
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-#include "HidDescriptor.h"
+#include "hid/HidDescriptor.h"
 
 namespace {
 // The reading thread's slice: a stop request is noticed within this time.

@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-#include "HidBackend.h"
+#include "hid/HidBackend.h"
 
 class HidDeviceController;
 

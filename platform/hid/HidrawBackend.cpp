@@ -18,8 +18,8 @@
 #include <set>
 #include <system_error>
 
-#include "HidBackend.h"
-#include "Hidraw.h"
+#include "hid/HidBackend.h"
+#include "hid/Hidraw.h"
 
 namespace {
 HidBackend::Factory& factory() {

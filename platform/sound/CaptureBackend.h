@@ -1,6 +1,6 @@
 #pragma once
 #include <cstdint>
-#include "SampleRing.h"
+#include "sound/SampleRing.h"
 
 // Where the recording layer's samples come from. Production: the default source of the
 // PulseAudio (or PipeWire-Pulse) server. Tests: generated signals.

@@ -1,8 +1,8 @@
-#include "PulseCapture.h"
+#include "sound/PulseCapture.h"
 
 #include <pulse/pulseaudio.h>
 
-#include "SoundLayer.h"
+#include "sound/SoundLayer.h"
 
 namespace {
 constexpr pa_usec_t FragmentTime = 10 * PA_USEC_PER_MSEC;

@@ -2,7 +2,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "CaptureBackend.h"
+#include "sound/CaptureBackend.h"
 
 struct pa_threaded_mainloop;
 struct pa_mainloop_api;

@@ -1,4 +1,6 @@
-#include "RecordingLayer.h"
+#include "sound/RecordingLayer.h"
+
+#include <fftw3.h>
 
 #include <cmath>
 

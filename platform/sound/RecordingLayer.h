@@ -1,11 +1,12 @@
 #pragma once
-#include <fftw3.h>
-
 #include <memory>
 
-#include "CaptureBackend.h"
-#include "SampleRing.h"
-#include "SoundLayer.h"
+#include "sound/CaptureBackend.h"
+#include "sound/SampleRing.h"
+#include "sound/SoundLayer.h"
+
+// FFTW stays out of the layer's users: its plan is only a pointer here.
+struct fftwf_plan_s;
 
 // The sound layer of the panel: a recording from a capture back-end into a ring buffer, and the
 // 4096-point spectrum of its latest samples on request (FFTW, single precision, plan made once
@@ -44,7 +45,7 @@ class RecordingLayer final : public SoundLayer {
   SampleRing ring_;
   // The spectrum's working storage, all made at Init so that a request allocates nothing.
   float* in_ = nullptr;
-  fftwf_complex* out_ = nullptr;
-  fftwf_plan plan_ = nullptr;
+  float (*out_)[2] = nullptr;   // fftwf_complex
+  fftwf_plan_s* plan_ = nullptr;  // fftwf_plan
   const SoundClock& clock_;
 };

@@ -1,4 +1,4 @@
-#include "SampleRing.h"
+#include "sound/SampleRing.h"
 
 #include <algorithm>
 #include <cstring>

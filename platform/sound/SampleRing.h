@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "SoundClock.h"
+#include "sound/SoundClock.h"
 
 // Recorded samples between the capture thread (the one producer) and the user-interface thread
 // (the one consumer). The producer never waits: it overwrites the oldest samples. The consumer

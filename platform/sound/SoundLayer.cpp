@@ -1,7 +1,7 @@
-#include "SoundLayer.h"
+#include "sound/SoundLayer.h"
 
-#include "PulseCapture.h"
-#include "RecordingLayer.h"
+#include "sound/PulseCapture.h"
+#include "sound/RecordingLayer.h"
 
 namespace {
 std::unique_ptr<SoundLayer>& current() {

@@ -5,7 +5,7 @@
 #include <QTimer>
 
 #include "../sound/WindowFixture.h"
-#include "GradientProgressBar.h"
+#include "controls/GradientProgressBar.h"
 
 using namespace velmora_test;
 

@@ -13,17 +13,17 @@
 #include <QTest>
 #include <vector>
 
-#include "Application.h"
-#include "ColorTrackBar.h"
-#include "Colors.h"
-#include "Digits.h"
-#include "Frames.h"
-#include "GradientProgressBar.h"
-#include "Led.h"
-#include "NavPanelButton.h"
-#include "RadioGroup.h"
-#include "SpeedButton.h"
-#include "SpinEdit.h"
+#include "application/Application.h"
+#include "controls/ColorTrackBar.h"
+#include "controls/Colors.h"
+#include "controls/Digits.h"
+#include "controls/Frames.h"
+#include "controls/GradientProgressBar.h"
+#include "controls/Led.h"
+#include "controls/NavPanelButton.h"
+#include "controls/RadioGroup.h"
+#include "controls/SpeedButton.h"
+#include "controls/SpinEdit.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <stdexcept>
 #include <vector>
 
-#include "Application.h"
+#include "application/Application.h"
 #include "FakeSoundLayer.h"
-#include "MessageBox.h"
+#include "application/MessageBox.h"
 
 namespace {
 

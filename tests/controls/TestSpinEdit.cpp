@@ -8,7 +8,7 @@
 #include <QToolButton>
 #include <vector>
 
-#include "SpinEdit.h"
+#include "controls/SpinEdit.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "CommonTypes.h"
 #include "Diagnostics.h"
 #include "FakeSoundLayer.h"
-#include "HidDeviceController.h"
+#include "hid/HidDeviceController.h"
 #include "SimHidBackend.h"
 #include "TestSupport.h"
 #include "main.h"

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "Diagnostics.h"
-#include "HidDeviceController.h"
+#include "hid/HidDeviceController.h"
 #include "SimHidBackend.h"
 #include "TestSupport.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "HidDescriptor.h"
-#include "Hidraw.h"
+#include "hid/HidDescriptor.h"
+#include "hid/Hidraw.h"
 #include "SimHidBackend.h"
 
 namespace {

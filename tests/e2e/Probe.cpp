@@ -24,7 +24,7 @@
 #include <functional>
 #include <string>
 
-#include "Application.h"
+#include "application/Application.h"
 #include "SimHidBackend.h"
 #include "main.h"
 

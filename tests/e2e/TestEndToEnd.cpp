@@ -9,7 +9,7 @@
 #include <string>
 
 #include "../modes/PanelFixture.h"
-#include "SoundLayer.h"
+#include "sound/SoundLayer.h"
 
 using namespace velmora_test;
 

@@ -23,16 +23,16 @@
 #include <ostream>
 #include <vector>
 
-#include "ColorTrackBar.h"
-#include "Digits.h"
-#include "Frames.h"
-#include "GradientProgressBar.h"
-#include "HidDeviceController.h"
-#include "Led.h"
-#include "NavPanelButton.h"
-#include "RadioGroup.h"
-#include "SpeedButton.h"
-#include "SpinEdit.h"
+#include "controls/ColorTrackBar.h"
+#include "controls/Digits.h"
+#include "controls/Frames.h"
+#include "controls/GradientProgressBar.h"
+#include "hid/HidDeviceController.h"
+#include "controls/Led.h"
+#include "controls/NavPanelButton.h"
+#include "controls/RadioGroup.h"
+#include "controls/SpeedButton.h"
+#include "controls/SpinEdit.h"
 #include "TestSupport.h"
 #include "main.h"
 

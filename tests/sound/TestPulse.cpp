@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "PulseCapture.h"
-#include "RecordingLayer.h"
+#include "sound/PulseCapture.h"
+#include "sound/RecordingLayer.h"
 
 namespace {
 

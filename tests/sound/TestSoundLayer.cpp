@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "FakeSoundLayer.h"
-#include "PulseCapture.h"
-#include "RecordingLayer.h"
-#include "SampleRing.h"
+#include "sound/PulseCapture.h"
+#include "sound/RecordingLayer.h"
+#include "sound/SampleRing.h"
 
 // Counts allocations made through operator new, to show a spectrum request makes none.
 namespace {

@@ -14,7 +14,7 @@
 #include <cstdlib>
 #include <functional>
 
-#include "HidDeviceController.h"
+#include "hid/HidDeviceController.h"
 #include "WindowFixture.h"
 
 using namespace velmora_test;

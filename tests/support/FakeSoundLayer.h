@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "CaptureBackend.h"
-#include "MessageBox.h"
-#include "SoundLayer.h"
+#include "sound/CaptureBackend.h"
+#include "application/MessageBox.h"
+#include "sound/SoundLayer.h"
 
 namespace velmora_test {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "HidBackend.h"
+#include "hid/HidBackend.h"
 
 // A simulated HID world for the device tests: devices are attached and detached, input reports
 // fed, every write recorded with its bytes; an open, a read, a write or the start of a reading

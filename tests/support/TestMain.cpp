@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "Application.h"
+#include "application/Application.h"
 #include "FakeSoundLayer.h"
 #include "TestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "MessageBox.h"
+#include "application/MessageBox.h"
 
 #include <QMessageBox>
 

@@ -1,4 +1,4 @@
-#include "CloseRequests.h"
+#include "application/CloseRequests.h"
 
 #include <fcntl.h>
 #include <pthread.h>
