@@ -1,71 +1,17 @@
 #include "controls/Frames.h"
 
-#include <QChildEvent>
 #include <QEvent>
-#include <QMetaMethod>
 #include <QPainter>
 
 #include "controls/Paint.h"
 
-namespace {
-
-// A child takes part in font inheritance when it has inheritFontColor(uint) and parentFont.
-bool takesParentFont(QWidget* w) {
-  if (w->metaObject()->indexOfMethod("inheritFontColor(uint)") < 0) return false;
-  const QVariant p = w->property("parentFont");
-  return p.isValid() && p.toBool();
-}
-
-void inheritInto(QWidget* w, TColor c) {
-  QMetaObject::invokeMethod(w, "inheritFontColor", Qt::DirectConnection, Q_ARG(uint, c));
-}
-
-}  // namespace
-
-void passFontColorDown(QWidget* parent, TColor c) {
-  for (QObject* o : parent->children()) {
-    auto* w = qobject_cast<QWidget*>(o);
-    if (w && !w->isWindow() && takesParentFont(w)) inheritInto(w, c);
-  }
-}
-
-bool parentFontColor(const QWidget* w, TColor* c) {
-  const QWidget* parent = w->parentWidget();
-  if (!parent) return false;
-  const QVariant v = parent->property("fontColor");
-  if (!v.isValid()) return false;
-  *c = v.toUInt();
-  return true;
-}
-
 // ---------------------------------------------------------------- GroupBox
 
-GroupBox::GroupBox(QWidget* parent) : QGroupBox(parent) {
-  TColor c;
-  if (parentFontColor(this, &c)) fontColor_ = c;
-}
+GroupBox::GroupBox(QWidget* parent) : QGroupBox(parent), FontColorOwner(this) {}
 
-void GroupBox::setFontColor(TColor c) {
-  parentFont_ = false;
-  apply(c);
-}
-
-void GroupBox::setParentFont(bool p) {
-  parentFont_ = p;
-  TColor c;
-  if (p && parentFontColor(this, &c)) apply(c);
-}
-
-void GroupBox::inheritFontColor(uint c) {
-  if (parentFont_) apply(c);
-}
-
-void GroupBox::apply(TColor c) {
-  const bool changed = c != fontColor_;
-  fontColor_ = c;
+void GroupBox::showFontColor(bool changed) {
   if (changed) update();
-  // Always pass down: a child may have been moved here since the colour was last set.
-  passFontColorDown(this, c);
+  passFontColorDown();
 }
 
 void GroupBox::setColor(TColor c) {
@@ -82,45 +28,21 @@ void GroupBox::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setFont(font());
   // A disabled group shows its caption greyed, whatever its font colour.
-  controls_paint::groupFrame(p, rect(), title(), isEnabled() ? toQColor(fontColor_) : toQColor(clGrayText));
+  controls_paint::groupFrame(p, rect(), title(), isEnabled() ? toQColor(fontColor()) : toQColor(clGrayText));
 }
 
 bool GroupBox::event(QEvent* e) {
-  // A control placed inside after the colour was set takes it when it is first polished.
-  if (e->type() == QEvent::ChildPolished) {
-    auto* w = qobject_cast<QWidget*>(static_cast<QChildEvent*>(e)->child());
-    if (w && !w->isWindow() && takesParentFont(w) && w->property("fontColor").toUInt() != fontColor_)
-      inheritInto(w, fontColor_);
-  }
+  giveFontColorToPolishedChild(e);
   return QGroupBox::event(e);
 }
 
 // ---------------------------------------------------------------- Label
 
-Label::Label(QWidget* parent) : QLabel(parent) {
-  TColor c;
-  apply(parentFontColor(this, &c) ? c : fontColor_);
-}
+Label::Label(QWidget* parent) : QLabel(parent), FontColorOwner(this) { showFontColor(true); }
 
-void Label::setFontColor(TColor c) {
-  parentFont_ = false;
-  apply(c);
-}
-
-void Label::setParentFont(bool p) {
-  parentFont_ = p;
-  TColor c;
-  if (p && parentFontColor(this, &c)) apply(c);
-}
-
-void Label::inheritFontColor(uint c) {
-  if (parentFont_) apply(c);
-}
-
-void Label::apply(TColor c) {
-  fontColor_ = c;
+void Label::showFontColor(bool) {
   QPalette pal = palette();
-  const QColor q = toQColor(c);
+  const QColor q = toQColor(fontColor());
   // A disabled label keeps the palette's greyed text, as the platform's labels do.
   pal.setColor(QPalette::Active, QPalette::WindowText, q);
   pal.setColor(QPalette::Inactive, QPalette::WindowText, q);
@@ -129,10 +51,7 @@ void Label::apply(TColor c) {
 
 // ---------------------------------------------------------------- Panel
 
-Panel::Panel(QWidget* parent) : QFrame(parent) {
-  TColor c;
-  if (parentFontColor(this, &c)) fontColor_ = c;
-}
+Panel::Panel(QWidget* parent) : QFrame(parent), FontColorOwner(this) {}
 
 void Panel::setBevelOuter(int b) {
   if (b == outer_) return;
@@ -158,27 +77,9 @@ void Panel::setCaption(const QString& s) {
   update();
 }
 
-void Panel::setFontColor(TColor c) {
-  parentFont_ = false;
-  apply(c);
-}
-
-void Panel::setParentFont(bool p) {
-  parentFont_ = p;
-  TColor c;
-  if (p && parentFontColor(this, &c)) apply(c);
-}
-
-void Panel::inheritFontColor(uint c) {
-  if (parentFont_) apply(c);
-}
-
-void Panel::apply(TColor c) {
-  if (c != fontColor_) {
-    fontColor_ = c;
-    if (!caption_.isEmpty()) update();
-  }
-  passFontColorDown(this, c);
+void Panel::showFontColor(bool changed) {
+  if (changed && !caption_.isEmpty()) update();
+  passFontColorDown();
 }
 
 void Panel::paintEvent(QPaintEvent*) {
@@ -189,18 +90,14 @@ void Panel::paintEvent(QPaintEvent*) {
   controls_paint::bevel(p, r, inner_, face);
   p.fillRect(r, face);
   if (!caption_.isEmpty()) {
-    p.setPen(toQColor(fontColor_));
+    p.setPen(toQColor(fontColor()));
     p.setFont(font());
     p.drawText(r, Qt::AlignCenter | Qt::TextSingleLine, caption_);
   }
 }
 
 bool Panel::event(QEvent* e) {
-  if (e->type() == QEvent::ChildPolished) {
-    auto* w = qobject_cast<QWidget*>(static_cast<QChildEvent*>(e)->child());
-    if (w && !w->isWindow() && takesParentFont(w) && w->property("fontColor").toUInt() != fontColor_)
-      inheritInto(w, fontColor_);
-  }
+  giveFontColorToPolishedChild(e);
   return QFrame::event(e);
 }
 

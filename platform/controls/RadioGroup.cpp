@@ -4,13 +4,9 @@
 #include <QRadioButton>
 #include <QPainter>
 
-#include "controls/Frames.h"
 #include "controls/Paint.h"
 
-RadioGroup::RadioGroup(QWidget* parent) : QGroupBox(parent) {
-  TColor c;
-  if (parentFontColor(this, &c)) fontColor_ = c;
-}
+RadioGroup::RadioGroup(QWidget* parent) : QGroupBox(parent), FontColorOwner(this) {}
 
 QRadioButton* RadioGroup::button(int i) const {
   return i >= 0 && i < buttons_.size() ? buttons_[i] : nullptr;
@@ -53,24 +49,9 @@ void RadioGroup::buttonToggled(int i, bool on) {
   emit click();
 }
 
-void RadioGroup::setFontColor(TColor c) {
-  parentFont_ = false;
-  applyFontColor(c);
-}
-
-void RadioGroup::setParentFont(bool p) {
-  parentFont_ = p;
-  TColor c;
-  if (p && parentFontColor(this, &c)) applyFontColor(c);
-}
-
-void RadioGroup::inheritFontColor(uint c) {
-  if (parentFont_) applyFontColor(c);
-}
-
-void RadioGroup::applyFontColor(TColor c) {
-  fontColor_ = c;
+void RadioGroup::showFontColor(bool) {
   // The items are part of the group: they share its font colour.
+  const TColor c = fontColor();
   for (QRadioButton* b : buttons_) {
     QPalette pal = b->palette();
     pal.setColor(QPalette::Active, QPalette::WindowText, toQColor(c));
@@ -93,7 +74,7 @@ void RadioGroup::rebuild() {
     buttons_ << b;
     b->show();
   }
-  applyFontColor(fontColor_);
+  showFontColor(false);  // the new items take the group's colour
   relayout();
   // The selection survives new items where it still exists.
   if (old >= 0 && old < buttons_.size()) {
@@ -132,5 +113,5 @@ void RadioGroup::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setFont(font());
   // A disabled group shows its caption greyed, whatever its font colour.
-  controls_paint::groupFrame(p, rect(), title(), isEnabled() ? toQColor(fontColor_) : toQColor(clGrayText));
+  controls_paint::groupFrame(p, rect(), title(), isEnabled() ? toQColor(fontColor()) : toQColor(clGrayText));
 }

@@ -1,12 +1,13 @@
 #pragma once
 #include <QGroupBox>
 #include "controls/Colors.h"
+#include "controls/FontColor.h"
 class QRadioButton;
 
 // Radio group with items in columns. setItemIndex to another item selects it and emits
 // click() before returning; the current index does nothing; an index above the last item
 // selects the last. A user's choice that changes the selection emits click() as well.
-class RadioGroup : public QGroupBox {
+class RadioGroup : public QGroupBox, public FontColorOwner {
   Q_OBJECT
   Q_PROPERTY(QStringList items READ items WRITE setItems)
   Q_PROPERTY(int columns READ columns WRITE setColumns)
@@ -18,14 +19,9 @@ class RadioGroup : public QGroupBox {
   QStringList items() const { return items_; }
   int columns() const { return columns_; }
   int itemIndex() const { return index_; }
-  TColor fontColor() const { return fontColor_; }
-  bool parentFont() const { return parentFont_; }
   void setItems(const QStringList& items);
   void setColumns(int c);
   void setItemIndex(int i);
-  void setFontColor(TColor c);
-  void setParentFont(bool p);
-  Q_INVOKABLE void inheritFontColor(uint c);
   QRadioButton* button(int i) const;
  signals:
   void click();
@@ -35,12 +31,10 @@ class RadioGroup : public QGroupBox {
   void changeEvent(QEvent*) override;
  private:
   void buttonToggled(int i, bool on);
-  void applyFontColor(TColor c);
+  void showFontColor(bool changed) override;
   void rebuild();
   void relayout();
   QStringList items_;
   QList<QRadioButton*> buttons_;
   int columns_ = 1, index_ = -1;
-  TColor fontColor_ = clWindowText;
-  bool parentFont_ = true;
 };

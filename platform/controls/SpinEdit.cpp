@@ -8,7 +8,6 @@
 #include <QToolButton>
 #include <cmath>
 
-#include "controls/Frames.h"
 #include "controls/Paint.h"
 
 namespace {
@@ -22,7 +21,7 @@ QLocale numberLocale() {
 }
 }  // namespace
 
-SpinEdit::SpinEdit(QWidget* parent) : QWidget(parent) {
+SpinEdit::SpinEdit(QWidget* parent) : QWidget(parent), FontColorOwner(this) {
   edit_ = new QLineEdit(this);
   edit_->setFrame(false);
   edit_->installEventFilter(this);
@@ -40,8 +39,6 @@ SpinEdit::SpinEdit(QWidget* parent) : QWidget(parent) {
   connect(edit_, &QLineEdit::textEdited, this, [this] { textChanged(); });
   setFocusProxy(edit_);
   setFocusPolicy(Qt::StrongFocus);
-  TColor c;
-  if (parentFontColor(this, &c)) fontColor_ = c;
   edit_->setText(format(value_));
   updateLook();
 }
@@ -134,30 +131,13 @@ void SpinEdit::setColor(TColor c) {
   updateLook();
 }
 
-void SpinEdit::setFontColor(TColor c) {
-  parentFont_ = false;
-  applyFontColor(c);
-}
-
-void SpinEdit::setParentFont(bool p) {
-  parentFont_ = p;
-  TColor c;
-  if (p && parentFontColor(this, &c)) applyFontColor(c);
-}
-
-void SpinEdit::inheritFontColor(uint c) {
-  if (parentFont_) applyFontColor(c);
-}
-
-void SpinEdit::applyFontColor(TColor c) {
-  if (c == fontColor_) return;
-  fontColor_ = c;
-  updateLook();
+void SpinEdit::showFontColor(bool changed) {
+  if (changed) updateLook();
 }
 
 void SpinEdit::updateLook() {
   QPalette pal = edit_->palette();
-  const QColor field = toQColor(color_), text = toQColor(fontColor_);
+  const QColor field = toQColor(color_), text = toQColor(fontColor());
   pal.setColor(QPalette::Base, field);
   pal.setColor(QPalette::Window, field);
   pal.setColor(QPalette::Active, QPalette::Text, text);

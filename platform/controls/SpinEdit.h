@@ -1,6 +1,7 @@
 #pragma once
 #include <QWidget>
 #include "controls/Colors.h"
+#include "controls/FontColor.h"
 class QLineEdit;
 class QToolButton;
 
@@ -16,7 +17,7 @@ class QToolButton;
 // raises change() only when it stands for another value (more decimals typed than shown).
 // The layout sets minValue and maxValue before value.
 // color is the field colour, fontColor the text colour (from the group box while parentFont).
-class SpinEdit : public QWidget {
+class SpinEdit : public QWidget, public FontColorOwner {
   Q_OBJECT
   Q_PROPERTY(double minValue READ minValue WRITE setMinValue)
   Q_PROPERTY(double maxValue READ maxValue WRITE setMaxValue)
@@ -36,8 +37,6 @@ class SpinEdit : public QWidget {
   int decimals() const { return decimals_; }
   bool centered() const { return centered_; }
   TColor color() const { return color_; }
-  TColor fontColor() const { return fontColor_; }
-  bool parentFont() const { return parentFont_; }
   void setMinValue(double v);
   void setMaxValue(double v);
   void setValue(double v);
@@ -45,9 +44,6 @@ class SpinEdit : public QWidget {
   void setDecimals(int d);
   void setCentered(bool c);
   void setColor(TColor c);
-  void setFontColor(TColor c);
-  void setParentFont(bool p);
-  Q_INVOKABLE void inheritFontColor(uint c);
   QString text() const;
   QLineEdit* lineEdit() const { return edit_; }
   QToolButton* upButton() const { return up_; }
@@ -65,7 +61,7 @@ class SpinEdit : public QWidget {
   void setText(const QString& t);
   void textChanged();
   void step(double by);
-  void applyFontColor(TColor c);
+  void showFontColor(bool changed) override;
   void updateLook();
   double parse(const QString& t) const;
   QString format(double v) const;
@@ -75,6 +71,6 @@ class SpinEdit : public QWidget {
   QToolButton* down_ = nullptr;
   double min_ = 0, max_ = 100, value_ = 0, increment_ = 1, lastEvent_ = 0;
   int decimals_ = 0;
-  bool centered_ = false, parentFont_ = true;
-  TColor color_ = clWindow, fontColor_ = clWindowText;
+  bool centered_ = false;
+  TColor color_ = clWindow;
 };

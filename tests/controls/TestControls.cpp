@@ -283,6 +283,35 @@ TEST(GroupBox, FontColourReachesOnlyControlsWithoutAFontOfTheirOwn) {
   EXPECT_EQ(label->fontColor(), clRed);
 }
 
+TEST(Panel, ControlsMovedInTakeItsFontColourWhenPolishedAndOnParentFont) {
+  Panel panel;
+  panel.setFontColor(clRed);
+  // Made outside and moved in: the colour reaches them when they are first polished.
+  auto* label = new Label;
+  auto* group = new GroupBox;
+  auto* ownEdit = new SpinEdit;
+  ownEdit->setFontColor(clWhite);
+  auto* window = new Label;
+  for (QWidget* w : std::initializer_list<QWidget*>{label, group, ownEdit, window}) w->setParent(&panel);
+  window->setWindowFlags(Qt::Window);
+  auto* innerLabel = new Label(group);
+  for (QWidget* w : std::initializer_list<QWidget*>{label, group, ownEdit, window}) w->ensurePolished();
+  EXPECT_EQ(label->fontColor(), clRed);
+  EXPECT_EQ(label->palette().color(QPalette::Active, QPalette::WindowText), toQColor(clRed));
+  EXPECT_EQ(group->fontColor(), clRed);
+  EXPECT_EQ(innerLabel->fontColor(), clRed) << "passed on by the group it sits in";
+  EXPECT_EQ(ownEdit->fontColor(), clWhite);
+  EXPECT_EQ(window->fontColor(), clWindowText) << "a window of its own is not inside the panel";
+
+  // Giving up a font of its own takes the container's colour at once.
+  ownEdit->setParentFont(true);
+  EXPECT_EQ(ownEdit->fontColor(), clRed);
+  EXPECT_EQ(ownEdit->lineEdit()->palette().color(QPalette::Active, QPalette::Text), toQColor(clRed));
+  panel.setFontColor(clBlue);
+  EXPECT_EQ(ownEdit->fontColor(), clBlue);
+  EXPECT_EQ(innerLabel->fontColor(), clBlue);
+}
+
 TEST(SpeedButton, OneOfAGroupIsDownAndEveryClickIsReported) {
   QWidget parent;
   auto* a = new SpeedButton(&parent);
