@@ -17,13 +17,16 @@
 #include "controls/ColorTrackBar.h"
 #include "controls/Colors.h"
 #include "controls/Digits.h"
-#include "controls/Frames.h"
 #include "controls/GradientProgressBar.h"
+#include "controls/GroupBox.h"
+#include "controls/Label.h"
 #include "controls/Led.h"
 #include "controls/NavPanelButton.h"
+#include "controls/Panel.h"
 #include "controls/RadioGroup.h"
 #include "controls/SpeedButton.h"
 #include "controls/SpinEdit.h"
+#include "controls/StatusBar.h"
 
 namespace {
 
