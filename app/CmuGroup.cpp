@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "ChannelColors.h"
 #include "main.h"
 
 // Entering colour-music mode (Mode is already 3 and the settings file freshly read): enable
@@ -10,15 +11,10 @@
 void TfrmMain::TrackCMUEnable() {
   for (QWidget* w : std::initializer_list<QWidget*>{bR, edRed, bG, edGreen, bY, edYellow, bB, edBlue})
     w->setEnabled(true);
-  // The green arrow is green, not lime, unlike the bar's end.
-  bR->setArrowColor(0x0000FF);
-  bG->setArrowColor(0x008000);
-  bY->setArrowColor(0x00FFFF);
-  bB->setArrowColor(0xFF0000);
-  bR->setColorFrom(0x000080);
-  bG->setColorFrom(0x008000);
-  bY->setColorFrom(0x026A68);
-  bB->setColorFrom(0x800000);
+  ColourChannelBar(bR, RedChannel);
+  ColourChannelBar(bG, GreenChannel);
+  ColourChannelBar(bY, YellowChannel);
+  ColourChannelBar(bB, BlueChannel);
   gbUroven->setEnabled(true);
   gbUroven->setFontColor(clBlack);
   for (SpinEdit* e : {seMinR, seMaxR, seMinG, seMaxG, seMinY, seMaxY, seMinB, seMaxB}) e->setEnabled(true);
@@ -29,13 +25,13 @@ void TfrmMain::TrackCMUEnable() {
   rgTipComp->setFontColor(clBlack);
   for (SpinEdit* e : {tbKind, tbSleep, tbARU, tbZat, tbOs}) e->setEnabled(true);
   seFR->setEnabled(true);
-  seFR->setColor(0x0000FF);
+  seFR->setColor(RedChannel.pure);
   seFG->setEnabled(true);
-  seFG->setColor(0x00FF00);
+  seFG->setColor(GreenChannel.pure);
   seFY->setEnabled(true);
-  seFY->setColor(0x00FFFF);
+  seFY->setColor(YellowChannel.pure);
   seFB->setEnabled(true);
-  seFB->setColor(0xFF0000);
+  seFB->setColor(BlueChannel.pure);
 
   // A level outside 1..255 is ignored by its bar and stays in Settings as it is.
   bR->setPosition(Settings.UrovenR);
@@ -66,8 +62,7 @@ void TfrmMain::TrackCMUDisable() {
   bB->setPosition(1);
   for (QWidget* w : std::initializer_list<QWidget*>{bR, edRed, bG, edGreen, bY, edYellow, bB, edBlue})
     w->setEnabled(false);
-  for (ColorTrackBar* b : {bR, bG, bY, bB}) b->setArrowColor(clBtnFace);
-  for (ColorTrackBar* b : {bR, bG, bY, bB}) b->setColorFrom(clBtnFace);
+  for (ColorTrackBar* b : {bR, bG, bY, bB}) ColourChannelBar(b, IdleChannel);
   gbUroven->setEnabled(false);
   gbUroven->setFontColor(clGray);
   for (SpinEdit* e : {seMinR, seMaxR, seMinG, seMaxG, seMinY, seMaxY, seMinB, seMaxB}) e->setEnabled(false);
@@ -79,7 +74,7 @@ void TfrmMain::TrackCMUDisable() {
   for (SpinEdit* e : {tbKind, tbSleep, tbARU, tbZat, tbOs}) e->setEnabled(false);
   for (SpinEdit* e : {seFR, seFG, seFY, seFB}) {
     e->setEnabled(false);
-    e->setColor(clBtnFace);
+    e->setColor(IdleChannel.pure);
   }
 }
 

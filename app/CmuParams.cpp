@@ -2,6 +2,7 @@
 #include <QString>
 #include <cstdint>
 
+#include "ChannelColors.h"
 #include "main.h"
 
 namespace {
@@ -9,11 +10,10 @@ namespace {
 std::int32_t wholeValue(const SpinEdit* e) { return static_cast<std::int32_t>(e->value()); }
 
 // Shows a level on its digit display, the gradient ending in the channel's colour at that
-// intensity (mask 0x0000FF red, 0x00FFFF yellow, 0x00FF00 green, 0xFF0000 blue).
-void showLevel(Digits* display, int p, TColor mask) {
+// intensity.
+void showLevel(Digits* display, int p, const ChannelColors& channel) {
   display->setValue(p);
-  const TColor v = static_cast<std::uint8_t>(p);
-  display->setGradientTo((v | v << 8 | v << 16) & mask);
+  display->setGradientTo(ChannelAt(channel, p));
 }
 }  // namespace
 
@@ -21,16 +21,16 @@ void showLevel(Digits* display, int p, TColor mask) {
 void TfrmMain::UsChange() {
   const QObject* s = sender();
   if (s == bR) {
-    showLevel(edRed, bR->position(), clRed);
+    showLevel(edRed, bR->position(), RedChannel);
     if (Mode == ModeCmu) Settings.UrovenR = bR->position();
   } else if (s == bY) {
-    showLevel(edYellow, bY->position(), clYellow);
+    showLevel(edYellow, bY->position(), YellowChannel);
     if (Mode == ModeCmu) Settings.UrovenY = bY->position();
   } else if (s == bG) {
-    showLevel(edGreen, bG->position(), clLime);
+    showLevel(edGreen, bG->position(), GreenChannel);
     if (Mode == ModeCmu) Settings.UrovenG = bG->position();
   } else if (s == bB) {
-    showLevel(edBlue, bB->position(), clBlue);
+    showLevel(edBlue, bB->position(), BlueChannel);
     if (Mode == ModeCmu) Settings.UrovenB = bB->position();
   }
 }

@@ -1,22 +1,9 @@
 // The manual brightness sliders and the timed-mode slider: their groups and their one
 // position-change handler.
+#include "ChannelColors.h"
 #include "controls/Colors.h"
 #include "SecondsText.h"
 #include "main.h"
-
-namespace {
-constexpr TColor clMaroon = 0x000080;
-constexpr TColor clGreen = 0x008000;
-constexpr TColor clDarkOlive = 0x026A68;
-constexpr TColor clNavy = 0x800000;
-constexpr TColor clPink = 0xFF80FF;
-
-// A channel's digit-display gradient end at position p: the channel's colour at intensity p.
-TColor RedAt(int p) { return TColor(p); }
-TColor GreenAt(int p) { return TColor(p) << 8; }
-TColor YellowAt(int p) { return TColor(p) | (TColor(p) << 8); }
-TColor BlueAt(int p) { return TColor(p) << 16; }
-}  // namespace
 
 void TfrmMain::TrackEnable() {
   for (QWidget* w : std::initializer_list<QWidget*>{tbR, edR, tbG, edG, tbY, edY, tbB, edB}) w->setEnabled(true);
@@ -28,14 +15,10 @@ void TfrmMain::TrackEnable() {
   edG->setValue(tbG->position());
   edY->setValue(tbY->position());
   edB->setValue(tbB->position());
-  tbR->setArrowColor(clRed);
-  tbG->setArrowColor(clGreen);
-  tbY->setArrowColor(clYellow);
-  tbB->setArrowColor(clBlue);
-  tbR->setColorFrom(clMaroon);
-  tbG->setColorFrom(clGreen);
-  tbY->setColorFrom(clDarkOlive);
-  tbB->setColorFrom(clNavy);
+  ColourChannelBar(tbR, RedChannel);
+  ColourChannelBar(tbG, GreenChannel);
+  ColourChannelBar(tbY, YellowChannel);
+  ColourChannelBar(tbB, BlueChannel);
 }
 
 void TfrmMain::TrackDisable() {
@@ -52,16 +35,15 @@ void TfrmMain::TrackDisable() {
   tbB->setPosition(0);
   tbB->setEnabled(false);
   edB->setEnabled(false);
-  edR->setGradientTo(RedAt(tbR->position()));
-  edG->setGradientTo(GreenAt(tbG->position()));
-  edY->setGradientTo(YellowAt(tbY->position()));
-  edB->setGradientTo(BlueAt(tbB->position()));
+  edR->setGradientTo(ChannelAt(RedChannel, tbR->position()));
+  edG->setGradientTo(ChannelAt(GreenChannel, tbG->position()));
+  edY->setGradientTo(ChannelAt(YellowChannel, tbY->position()));
+  edB->setGradientTo(ChannelAt(BlueChannel, tbB->position()));
   edR->setValue(tbR->position());
   edG->setValue(tbG->position());
   edY->setValue(tbY->position());
   edB->setValue(tbB->position());
-  for (ColorTrackBar* t : {tbR, tbG, tbY, tbB}) t->setArrowColor(clBtnFace);
-  for (ColorTrackBar* t : {tbR, tbG, tbY, tbB}) t->setColorFrom(clBtnFace);
+  for (ColorTrackBar* t : {tbR, tbG, tbY, tbB}) ColourChannelBar(t, IdleChannel);
 }
 
 void TfrmMain::TrackTEnable() {
@@ -93,15 +75,16 @@ void TfrmMain::tbColorChange() {
     ColorTrackBar* bar;
     Digits* digits;
     std::uint8_t* field;
-    TColor (*at)(int);
+    const ChannelColors& colors;
   };
-  for (const Channel& c : {Channel{tbR, edR, &Settings.ColorR, RedAt}, Channel{tbG, edG, &Settings.ColorG, GreenAt},
-                           Channel{tbY, edY, &Settings.ColorY, YellowAt}, Channel{tbB, edB, &Settings.ColorB, BlueAt}}) {
+  for (const Channel& c :
+       {Channel{tbR, edR, &Settings.ColorR, RedChannel}, Channel{tbG, edG, &Settings.ColorG, GreenChannel},
+        Channel{tbY, edY, &Settings.ColorY, YellowChannel}, Channel{tbB, edB, &Settings.ColorB, BlueChannel}}) {
     if (s != c.bar) continue;
     const int p = c.bar->position();
     c.digits->setValue(p);
     if (Mode == ModeManual) *c.field = std::uint8_t(p);
-    c.digits->setGradientTo(c.at(p));
+    c.digits->setGradientTo(ChannelAt(c.colors, p));
     SendUSB();
     return;
   }

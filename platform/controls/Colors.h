@@ -14,6 +14,12 @@ constexpr TColor clRed = 0x0000FF;
 constexpr TColor clLime = 0x00FF00;
 constexpr TColor clYellow = 0x00FFFF;
 constexpr TColor clBlue = 0xFF0000;
+constexpr TColor clMaroon = 0x000080;
+constexpr TColor clGreen = 0x008000;
+constexpr TColor clNavy = 0x800000;
+// Mixes of the panel's own, with no platform name.
+constexpr TColor clDarkOlive = 0x026A68;
+constexpr TColor clPink = 0xFF80FF;
 constexpr TColor clBtnFace = 0x8000000F;     // the system's button-face colour
 constexpr TColor clWindow = 0x80000005;      // the system's window (field) colour
 constexpr TColor clWindowText = 0x80000008;  // the system's window-text colour

@@ -16,7 +16,6 @@ constexpr int kSegWidth = 5;
 constexpr int kSegHeight = 10;
 constexpr int kDigitWidth = kSegWidth + 1;
 constexpr int kDigitHeight = 2 * kSegHeight - 1;
-constexpr TColor kNavy = 0x800000;
 
 // Segment bits a..g for the digits 0..9; the minus sign is g alone.
 constexpr unsigned char kSegments[10] = {0x3F, 0x06, 0x5B, 0x4F, 0x66, 0x6D, 0x7D, 0x07, 0x7F, 0x6F};
@@ -59,7 +58,7 @@ void Digits::setGradientTo(TColor c) {
 void Digits::paintEvent(QPaintEvent*) {
   QPainter p(this);
   QRect r = rect();
-  const QColor navy = toQColor(kNavy);
+  const QColor navy = toQColor(clNavy);
   controls_paint::bevel(p, r, 1, navy);
   p.fillRect(r, navy);
 

@@ -28,7 +28,6 @@ using velmora_test::ShownBoxes;
 using velmora_test::UseFakeSound;
 
 constexpr int kModeByte = 9;
-constexpr TColor clMaroon = 0x000080, clGreen = 0x008000, clDarkOlive = 0x026A68, clNavy = 0x800000;
 
 const QString kNoDevice = QStringLiteral(" Не найдено HID устройство");
 const QString kLinked = QStringLiteral(" Устройство подключено");
