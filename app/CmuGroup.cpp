@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "ChannelColors.h"
+#include "WholeValue.h"
 #include "main.h"
 
 // Entering colour-music mode (Mode is already 3 and the settings file freshly read): enable
@@ -49,8 +50,8 @@ void TfrmMain::TrackCMUEnable() {
   gbComp->setFontColor(logarithm ? clBlack : clGray);
 
   // A stored 0 shows as 1 without a change event; the fields follow what is shown regardless.
-  Settings.Zat = static_cast<std::uint16_t>(static_cast<std::int32_t>(tbZat->value()));
-  Settings.ZatF = static_cast<std::uint16_t>(static_cast<std::int32_t>(tbZatF->value()));
+  Settings.Zat = static_cast<std::uint16_t>(wholeValue(tbZat));
+  Settings.ZatF = static_cast<std::uint16_t>(wholeValue(tbZatF));
 }
 
 // Leaving colour-music mode (Mode already changed): level bars to 1, group off and greyed.

@@ -3,12 +3,10 @@
 #include <cstdint>
 
 #include "ChannelColors.h"
+#include "WholeValue.h"
 #include "main.h"
 
 namespace {
-// A whole-number editor's value as the signed 32-bit number the fields are cut from.
-std::int32_t wholeValue(const SpinEdit* e) { return static_cast<std::int32_t>(e->value()); }
-
 // Shows a level on its digit display, the gradient ending in the channel's colour at that
 // intensity.
 void showLevel(Digits* display, int p, const ChannelColors& channel) {

@@ -1,12 +1,8 @@
 // Automatic-mode delays: the two delay editors and their groups.
 #include <cstdint>
 
+#include "WholeValue.h"
 #include "main.h"
-
-namespace {
-// A whole-number editor's value as the signed 32-bit number the fields are cut from.
-std::int32_t wholeValue(const SpinEdit* e) { return static_cast<std::int32_t>(e->value()); }
-}  // namespace
 
 // The automatic-mode button: both delay groups on.
 void TfrmMain::ZadEnable() {
