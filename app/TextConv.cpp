@@ -196,5 +196,3 @@ std::string FloatToStr(long double value, std::string_view sep) {
   }
   return out;
 }
-
-std::string FloatToStr(long double value) { return FloatToStr(value, DecimalSeparator()); }

@@ -32,4 +32,3 @@ std::string IntToStr(std::int64_t value);
 // digits or the value is below 0.00001. A float widened to long double prints its exact value
 // rounded to 15 digits: the float nearest 1.1 gives "1,10000002384186".
 std::string FloatToStr(long double value, std::string_view separator);
-std::string FloatToStr(long double value);

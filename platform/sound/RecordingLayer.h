@@ -27,8 +27,6 @@ class RecordingLayer final : public SoundLayer {
   std::int32_t ChannelGetData(std::uint32_t handle, void* buffer, std::uint32_t length) override;
   bool Free() override;
 
-  CaptureBackend& backend() { return *backend_; }
-
  private:
   bool fail(int code) {
     error_ = code;
