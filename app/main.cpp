@@ -53,7 +53,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent) {
   TimerRender = new QTimer(this);
   TimerRender->setObjectName(QStringLiteral("TimerRender"));
   TimerRender->setInterval(50);
-  connect(TimerRender, SIGNAL(timeout()), this, SLOT(TimerRenderTimer()));
+  connect(TimerRender, &QTimer::timeout, this, &TfrmMain::TimerRenderTimer);
 
   FormCreate();
 }
