@@ -73,8 +73,7 @@ void SampleRing::writeSilence(std::size_t count) {
 
 namespace {
 
-void StoreWord(std::int16_t* dst, std::uint64_t w) { std::memcpy(dst, &w, sizeof w); }
-
+// Four samples of a word as floats.
 void StoreWord(float* dst, std::uint64_t w) {
 #if defined(__SSE2__) && defined(__x86_64__)
   const __m128i v = _mm_cvtsi64_si128(static_cast<long long>(w));
@@ -88,8 +87,7 @@ void StoreWord(float* dst, std::uint64_t w) {
 
 }  // namespace
 
-template <class Sample>
-std::size_t SampleRing::copy(Sample* out, std::size_t count) const {
+std::size_t SampleRing::copyLatest(float* out, std::size_t count) const {
   const std::int64_t now = clock_ ? clock_->now() : 0;
   for (;;) {
     const std::uint64_t head = head_.load(std::memory_order_acquire);
@@ -101,12 +99,12 @@ std::size_t SampleRing::copy(Sample* out, std::size_t count) const {
       if (late > StallGrace) silent = samplesIn(late, count);
     }
     const std::size_t span = count - silent;
-    std::fill(out + span, out + count, Sample{0});
+    std::fill(out + span, out + count, 0.0f);
     const std::size_t have = static_cast<std::size_t>(std::min<std::uint64_t>(head, span));
     const std::size_t missing = span - have;
-    std::fill(out, out + missing, Sample{0});
+    std::fill(out, out + missing, 0.0f);
     const std::uint64_t from = head - have;
-    Sample* dst = out + missing;
+    float* dst = out + missing;
     std::uint64_t pos = from;
     auto single = [this](std::uint64_t p) {  // one sample of a word
       const std::uint64_t w = words_[(p / PerWord) & WordMask].load(std::memory_order_relaxed);
@@ -133,10 +131,6 @@ std::size_t SampleRing::copy(Sample* out, std::size_t count) const {
     if (reserved_.load(std::memory_order_relaxed) - from <= Capacity) return have;
   }
 }
-
-std::size_t SampleRing::copyLatest(std::int16_t* out, std::size_t count) const { return copy(out, count); }
-
-std::size_t SampleRing::copyLatest(float* out, std::size_t count) const { return copy(out, count); }
 
 void SampleRing::reset(const SoundClock* clock, std::uint32_t rate) {
   clock_ = rate > 0 ? clock : nullptr;

@@ -33,13 +33,11 @@ class SampleRing {
   void writeSilence(std::size_t count);
 
   // Consumer side. Copies the latest `count` samples (count <= Capacity / 2), oldest first, into
-  // out[0..count-1]; when fewer have been recorded, the missing oldest ones are zeros. With a
-  // clock, the time since the latest write (beyond StallGrace) takes the newest places as zeros,
-  // and the recorded samples shift older by as many. Returns how many recorded samples the copy
-  // holds.
-  std::size_t copyLatest(std::int16_t* out, std::size_t count) const;
-  // The same, each sample converted to float (-32768..32767) on the way: the spectrum's input
-  // without a second pass over the samples.
+  // out[0..count-1], each converted to float (-32768..32767) on the way: the spectrum's input
+  // without a second pass over the samples. When fewer have been recorded, the missing oldest
+  // ones are zeros. With a clock, the time since the latest write (beyond StallGrace) takes the
+  // newest places as zeros, and the recorded samples shift older by as many. Returns how many
+  // recorded samples the copy holds.
   std::size_t copyLatest(float* out, std::size_t count) const;
   // Samples written since the last reset, gaps of silence included.
   std::uint64_t written() const { return head_.load(std::memory_order_acquire); }
@@ -61,8 +59,6 @@ class SampleRing {
   void append(Source source, std::size_t count);
   // Whole samples in `ns` at the ring's rate, at most `most`.
   std::size_t samplesIn(std::int64_t ns, std::size_t most) const;
-  template <class Sample>
-  std::size_t copy(Sample* out, std::size_t count) const;
 
   std::atomic<std::uint64_t> words_[Words];  // zero from the start (C++20)
   std::atomic<std::uint64_t> head_{0};      // samples written

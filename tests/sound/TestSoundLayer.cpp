@@ -359,12 +359,13 @@ TEST(SampleRingTest, CopiesStayWholeWhileTheProducerRuns) {
       }
     });
     while (ring->written() < 4096) std::this_thread::yield();
-    std::vector<std::int16_t> copy(4096);
+    std::vector<float> copy(4096);
     std::string fault;
     for (int i = 0; i < 20000 && fault.empty(); ++i) {
       if (ring->copyLatest(copy.data(), copy.size()) != copy.size()) fault = "short copy " + std::to_string(i);
+      // The count wraps from 32767 to -32768: steps are taken modulo 2^16.
       for (std::size_t k = 1; k < copy.size() && fault.empty(); ++k)
-        if (static_cast<std::uint16_t>(copy[k] - copy[k - 1]) != 1u)
+        if (static_cast<std::uint16_t>(static_cast<int>(copy[k]) - static_cast<int>(copy[k - 1])) != 1u)
           fault = "copy " + std::to_string(i) + " torn at " + std::to_string(k);
     }
     stop = true;
@@ -379,12 +380,12 @@ TEST(SampleRingTest, LongWritesKeepTheNewest) {
   for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<std::int16_t>(i);
   ring->write(big.data(), big.size());
   EXPECT_EQ(ring->written(), big.size());
-  std::vector<std::int16_t> copy(4096);
+  std::vector<float> copy(4096);
   EXPECT_EQ(ring->copyLatest(copy.data(), copy.size()), copy.size());
   EXPECT_TRUE(std::equal(copy.begin(), copy.end(), big.end() - 4096));
   ring->writeSilence(SampleRing::Capacity + 3);
   ring->copyLatest(copy.data(), copy.size());
-  EXPECT_TRUE(std::all_of(copy.begin(), copy.end(), [](std::int16_t s) { return s == 0; }));
+  EXPECT_TRUE(std::all_of(copy.begin(), copy.end(), [](float s) { return s == 0; }));
 }
 
 }  // namespace
