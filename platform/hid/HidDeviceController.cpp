@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "hid/HidDescriptor.h"
+#include "hid/HidTestAccess.h"
 
 namespace {
 // The reading thread's slice: a stop request is noticed within this time.
@@ -421,12 +422,8 @@ void HidDeviceController::CheckIn(HidDevice*& dev) {
   if (const std::shared_ptr<ListedDevice> p = d->find(dev)) d->checkIn(p, true);
 }
 
-int HidDeviceController::Count() const {
-  return int(std::count_if(d->list.begin(), d->list.end(), [](const auto& dev) { return !dev->dropped; }));
-}
-
-bool HidDeviceController::ReportWaiting(const HidDevice* dev) const {
-  const std::shared_ptr<ListedDevice> p = d->find(dev);
+bool HidTestAccess::ReportWaiting(const HidDeviceController& controller, const HidDevice* dev) {
+  const std::shared_ptr<ListedDevice> p = controller.d->find(dev);
   if (!p || !p->handOver) return false;
   std::lock_guard lk(p->handOver->m);
   return p->handOver->state == HandOver::Waiting;

@@ -67,14 +67,8 @@ class HidDeviceController : public QObject {
   // still attached stays listed at its position.
   void CheckIn(HidDevice*& dev);
 
-  // Number of listed devices, attached or not yet found gone, and not left out by a failed
-  // check-out.
-  int Count() const;
-  // Whether dev's reading thread holds a report waiting for the UI thread (for tests that
-  // release a device in the middle of a hand-over).
-  bool ReportWaiting(const HidDevice* dev) const;
-
  private:
+  friend struct HidTestAccess;
   struct Impl;
   std::unique_ptr<Impl> d;
 };

@@ -17,6 +17,7 @@
 #include "Diagnostics.h"
 #include "FakeSoundLayer.h"
 #include "hid/HidDeviceController.h"
+#include "hid/HidTestAccess.h"
 #include "SimHidBackend.h"
 #include "TestSupport.h"
 #include "main.h"
@@ -680,8 +681,8 @@ TEST_F(DeviceLink, ReleaseWhileAReportIsInHandOver) {
   HidDevice* linked = win->linkedDevice();
   sim->feed(ours, status(1, 2, 3, 4, 0, 9, 9));
   QDeadlineTimer deadline(20000);
-  while (!win->HidCtl->ReportWaiting(linked) && !deadline.hasExpired()) std::this_thread::yield();
-  ASSERT_TRUE(win->HidCtl->ReportWaiting(linked));
+  while (!HidTestAccess::ReportWaiting(*win->HidCtl, linked) && !deadline.hasExpired()) std::this_thread::yield();
+  ASSERT_TRUE(HidTestAccess::ReportWaiting(*win->HidCtl, linked));
   // The removal of the mouse, with no event loop running: the release inside it delivers the
   // waiting report, then returns.
   win->HidCtlDeviceUnplug(nullptr);

@@ -20,6 +20,7 @@
 
 #include "Diagnostics.h"
 #include "hid/HidDeviceController.h"
+#include "hid/HidTestAccess.h"
 #include "SimHidBackend.h"
 #include "TestSupport.h"
 
@@ -319,7 +320,7 @@ TEST_F(HidController, CheckOutThatCannotOpenLeavesTheListUntilAPassFindsTheDevic
   EXPECT_FALSE(ctl->CheckOutByIndex(dev, 0));
   EXPECT_EQ(sim.openHandles(ours), 0);
   EXPECT_TRUE(offered().empty()) << "not kept as known";
-  EXPECT_EQ(ctl->Count(), 0);
+  EXPECT_EQ(ctl->Enumerate(), 0);
   sim.notify();
   pump();
   EXPECT_TRUE(events.empty()) << "still not openable: neither gone nor come";
@@ -409,9 +410,10 @@ TEST_F(HidController, AHandlerThatThrowsLeavesTheControllerWorking) {
     sim.feed(twin, {9, 9, 9, 9, 9, 9, 9, 9});
     // Both reports wait for one wake-up; the first one's handler throws.
     QDeadlineTimer deadline(20000);
-    while (!(ctl->ReportWaiting(dev) && ctl->ReportWaiting(twinDev)) && !deadline.hasExpired())
+    while (!(HidTestAccess::ReportWaiting(*ctl, dev) && HidTestAccess::ReportWaiting(*ctl, twinDev)) &&
+           !deadline.hasExpired())
       std::this_thread::yield();
-    ASSERT_TRUE(ctl->ReportWaiting(dev) && ctl->ReportWaiting(twinDev));
+    ASSERT_TRUE(HidTestAccess::ReportWaiting(*ctl, dev) && HidTestAccess::ReportWaiting(*ctl, twinDev));
     ASSERT_TRUE(waitUntil([&] { return reports.size() == 2; }));
     sim.feed(ours, {8, 7, 6, 5, 4, 3, 2, 1});
     ASSERT_TRUE(waitUntil([&] { return reports.size() == 3; }));
@@ -424,8 +426,8 @@ TEST_F(HidController, AHandlerThatThrowsLeavesTheControllerWorking) {
     throwIn = "data";
     sim.feed(ours, {1, 2, 3, 4, 5, 6, 7, 8});
     QDeadlineTimer deadline(20000);
-    while (!ctl->ReportWaiting(dev) && !deadline.hasExpired()) std::this_thread::yield();
-    ASSERT_TRUE(ctl->ReportWaiting(dev));
+    while (!HidTestAccess::ReportWaiting(*ctl, dev) && !deadline.hasExpired()) std::this_thread::yield();
+    ASSERT_TRUE(HidTestAccess::ReportWaiting(*ctl, dev));
     EXPECT_THROW(ctl->CheckIn(dev), std::runtime_error);
     EXPECT_EQ(dev, nullptr);
     EXPECT_EQ(sim.openHandles(ours), 0);
@@ -523,8 +525,8 @@ TEST_F(HidController, CheckInDeliversTheReportInHandOverAndReturns) {
   sim.feed(ours, {1, 2, 3, 4, 5, 6, 7, 8});
   // No event loop runs: the reading thread is stuck handing the report over.
   QDeadlineTimer deadline(20000);
-  while (!ctl->ReportWaiting(dev) && !deadline.hasExpired()) std::this_thread::yield();
-  ASSERT_TRUE(ctl->ReportWaiting(dev));
+  while (!HidTestAccess::ReportWaiting(*ctl, dev) && !deadline.hasExpired()) std::this_thread::yield();
+  ASSERT_TRUE(HidTestAccess::ReportWaiting(*ctl, dev));
   inCheckIn = true;
   ctl->CheckIn(dev);
   inCheckIn = false;
@@ -628,7 +630,7 @@ TEST_F(HidController, DestroyedWithADeviceCheckedOutAndAReportWaiting) {
   HidDevice* dev = checkOut(0);
   sim.feed(ours, {1, 2, 3, 4, 5, 6, 7, 8});
   QDeadlineTimer deadline(20000);
-  while (!ctl->ReportWaiting(dev) && !deadline.hasExpired()) std::this_thread::yield();
+  while (!HidTestAccess::ReportWaiting(*ctl, dev) && !deadline.hasExpired()) std::this_thread::yield();
   ctl.reset();
   EXPECT_TRUE(reports.empty());
   EXPECT_EQ(sim.openHandles(ours), 0);
@@ -651,5 +653,5 @@ TEST(HidrawBackend, StartsHereAndListsEveryHidrawNode) {
     ::close(fd);
     ++nodes;
   }
-  EXPECT_EQ(ctl.Count(), nodes);
+  EXPECT_EQ(ctl.Enumerate(), nodes);
 }
