@@ -14,13 +14,15 @@ struct Globals {
   std::uint32_t reportSize = 0, reportCount = 0, reportId = 0;
 };
 
+// Per report ID. Input reports count only towards the size limit.
 struct Totals {
   std::uint64_t inputBits = 0, outputBits = 0;
 };
 
-std::uint16_t longest(const std::map<std::uint32_t, Totals>& reports, std::uint64_t Totals::*bits) {
+// The longest output report in bytes, plus one for the report-ID byte; 0 when there is none.
+std::uint16_t longestOutput(const std::map<std::uint32_t, Totals>& reports) {
   std::uint64_t bytes = 0;
-  for (const auto& [id, t] : reports) bytes = std::max(bytes, (t.*bits + 7) / 8);
+  for (const auto& [id, t] : reports) bytes = std::max(bytes, (t.outputBits + 7) / 8);
   return bytes ? std::uint16_t(bytes + 1) : 0;
 }
 }  // namespace
@@ -106,7 +108,6 @@ HidReportLayout ParseReportDescriptor(const std::uint8_t* data, std::size_t size
   HidReportLayout r;
   r.valid = true;
   r.usesReportIds = usesIds;
-  r.inputReportLength = longest(reports, &Totals::inputBits);
-  r.outputReportLength = longest(reports, &Totals::outputBits);
+  r.outputReportLength = longestOutput(reports);
   return r;
 }

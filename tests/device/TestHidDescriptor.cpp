@@ -56,41 +56,44 @@ struct Case {
   const char* name;
   Bytes desc;
   bool valid, ids;
-  int in, out;
+  int out;
 };
 }  // namespace
 
 TEST(HidDescriptor, LengthsAndReportIdsOfRealDescriptors) {
   const Bytes ours = SimHid::ColourMusicDescriptor();
   const Case cases[] = {
-      {"colour-music device", ours, true, false, 9, 17},
-      {"mouse (input only)", SimHid::Mouse().descriptor, true, false, 5, 0},
-      {"boot keyboard", kBootKeyboard, true, false, 9, 2},
-      {"keyboard with report IDs", keyboardWithIds(), true, true, 9, 2},
-      {"several reports, feature ignored", kSeveralReports, true, true, 64, 64},
-      {"7-byte output", vendorOutput(7), true, false, 0, 8},
-      {"63-byte output", vendorOutput(63), true, false, 0, 64},
-      {"push and pop", kPushPop, true, false, 0, 9},
-      {"a long item is skipped", with(ours, 7, {0xFE, 0x02, 0x10, 0xAA, 0xBB}), true, false, 9, 17},
+      {"colour-music device", ours, true, false, 17},
+      {"mouse (input only)", SimHid::Mouse().descriptor, true, false, 0},
+      {"boot keyboard", kBootKeyboard, true, false, 2},
+      {"keyboard with report IDs", keyboardWithIds(), true, true, 2},
+      {"several reports, feature ignored", kSeveralReports, true, true, 64},
+      {"7-byte output", vendorOutput(7), true, false, 8},
+      {"63-byte output", vendorOutput(63), true, false, 64},
+      {"push and pop", kPushPop, true, false, 9},
+      {"a long item is skipped", with(ours, 7, {0xFE, 0x02, 0x10, 0xAA, 0xBB}), true, false, 17},
+      // Input reports count towards the kernel's 16384-byte limit, not towards the output.
+      {"12 KiB more input", with(ours, 7, {0x75, 0x08, 0x96, 0x00, 0x30, 0x81, 0x02}), true, false, 17},
       // Broken descriptors cannot be read: every length 0.
-      {"empty", {}, false, false, 0, 0},
-      {"truncated inside an item", Bytes(ours.begin(), ours.begin() + 10), false, false, 0, 0},
-      {"truncated before End Collection", Bytes(ours.begin(), ours.end() - 1), false, false, 0, 0},
-      {"End Collection without Collection", with(ours, ours.size(), {0xC0}), false, false, 0, 0},
-      {"Pop without Push", with(ours, 7, {0xB4}), false, false, 0, 0},
-      {"report ID 0", with(ours, 7, {0x85, 0x00}), false, false, 0, 0},
+      {"empty", {}, false, false, 0},
+      {"truncated inside an item", Bytes(ours.begin(), ours.begin() + 10), false, false, 0},
+      {"truncated before End Collection", Bytes(ours.begin(), ours.end() - 1), false, false, 0},
+      {"End Collection without Collection", with(ours, ours.size(), {0xC0}), false, false, 0},
+      {"Pop without Push", with(ours, 7, {0xB4}), false, false, 0},
+      {"report ID 0", with(ours, 7, {0x85, 0x00}), false, false, 0},
       {"main item before the first report ID", with(ours, ours.size() - 1, {0x85, 0x01, 0x91, 0x02}), false,
-       false, 0, 0},
-      {"reserved item type", with(ours, 7, {0x0C}), false, false, 0, 0},
-      {"long item cut short", with(ours, ours.size(), {0xFE, 0x08, 0x10, 0x01}), false, false, 0, 0},
-      {"report count beyond any device", with(ours, 7, {0x97, 0x00, 0x00, 0x01, 0x00}), false, false, 0, 0},
+       false, 0},
+      {"reserved item type", with(ours, 7, {0x0C}), false, false, 0},
+      {"long item cut short", with(ours, ours.size(), {0xFE, 0x08, 0x10, 0x01}), false, false, 0},
+      {"report count beyond any device", with(ours, 7, {0x97, 0x00, 0x00, 0x01, 0x00}), false, false, 0},
+      {"input report beyond any device", with(ours, 7, {0x75, 0x10, 0x96, 0x00, 0x30, 0x81, 0x02}), false, false,
+       0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const HidReportLayout l = ParseReportDescriptor(c.desc.data(), c.desc.size());
     EXPECT_EQ(l.valid, c.valid);
     EXPECT_EQ(l.usesReportIds, c.ids);
-    EXPECT_EQ(l.inputReportLength, c.in);
     EXPECT_EQ(l.outputReportLength, c.out);
   }
 }
