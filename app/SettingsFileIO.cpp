@@ -285,7 +285,7 @@ void ReadSettingsFile(TSettings& s) {
     throw;
   }
   // Each value is stored as soon as its line is read: a bad line leaves the ones before it stored.
-  auto whole = [&f] { return StrToInt(f.ReadLn()); };
+  auto whole = [] { return StrToInt(SetFile.ReadLn()); };
   s.ColorR = std::uint8_t(whole());
   s.ColorG = std::uint8_t(whole());
   s.ColorY = std::uint8_t(whole());

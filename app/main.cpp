@@ -45,8 +45,8 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent) {
   HidCtl->setObjectName(QStringLiteral("HidCtl"));
   HidCtl->OnEnumerate = [this](HidDevice* dev, int idx) { return HidCtlEnumerate(dev, idx); };
   HidCtl->OnDeviceChange = [this] { HidCtlDeviceChange(); };
-  HidCtl->OnDeviceData = [this](HidDevice* dev, std::uint8_t id, const std::uint8_t* data, std::uint16_t size) {
-    HidCtlDeviceData(dev, id, data, size);
+  HidCtl->OnDeviceData = [this](HidDevice* dev, std::uint8_t id, const std::uint8_t* bytes, std::uint16_t size) {
+    HidCtlDeviceData(dev, id, bytes, size);
   };
   HidCtl->OnDeviceUnplug = [this](HidDevice* dev) { HidCtlDeviceUnplug(dev); };
 

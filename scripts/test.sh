@@ -11,12 +11,12 @@ JOBS=$(nproc)
 export CTEST_OUTPUT_ON_FAILURE=1
 
 echo "== normal build"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_BUILD_TESTS=ON >/dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_BUILD_TESTS=ON -DVELMORA_WERROR=ON >/dev/null
 cmake --build build -j"$JOBS"
 (cd build && ctest -j"$JOBS" --timeout 600 --no-tests=error)
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=address -DVELMORA_BUILD_TESTS=ON >/dev/null
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=address -DVELMORA_BUILD_TESTS=ON -DVELMORA_WERROR=ON >/dev/null
 cmake --build build-asan -j"$JOBS"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export LSAN_OPTIONS="suppressions=$ROOT/tests/lsan.supp:print_suppressions=0"
@@ -25,7 +25,7 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
 echo "== settings-file reader under libFuzzer + AddressSanitizer (45 s)"
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_C_COMPILER=clang -DVELMORA_SANITIZE=fuzzer >/dev/null
+  -DCMAKE_C_COMPILER=clang -DVELMORA_SANITIZE=fuzzer -DVELMORA_WERROR=ON >/dev/null
 cmake --build build-fuzz -j"$JOBS" --target fuzz_settings_reader
 mkdir -p build-fuzz/corpus build-fuzz/findings
 # Exits non-zero on a crash, a sanitizer report, a leak or a failed check; the input lands in findings/.
@@ -34,7 +34,7 @@ build-fuzz/tests/settings/fuzz/fuzz_settings_reader -max_total_time=45 -timeout=
   "$ROOT/build-fuzz/corpus" "$ROOT/tests/settings/corpus"
 
 echo "== ThreadSanitizer build: the device tests (reading threads)"
-cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=thread >/dev/null
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=thread -DVELMORA_WERROR=ON >/dev/null
 cmake --build build-tsan -j"$JOBS" --target device_tests
 export TSAN_OPTIONS="suppressions=$ROOT/tests/tsan.supp:halt_on_error=1:second_deadlock_stack=1"
 (cd build-tsan && ctest -L device -j"$JOBS" --timeout 900 --no-tests=error)

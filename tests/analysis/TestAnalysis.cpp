@@ -218,7 +218,7 @@ TEST_P(AnalyseSpectrumTable, GivesTheLevels) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, AnalyseSpectrumTable, ::testing::ValuesIn(Cases()),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& test) { return test.param.name; });
 
 // The band-edge conversion: for every whole edge up to past the top of the spectrum (11025 Hz),
 // the largest n with 5383 n < 1000 e.
