@@ -566,6 +566,21 @@ TEST_F(HidController, ReadErrorDeliversNothingAndReadingGoesOn) {
   EXPECT_TRUE(waitUntil([&] { return reports.size() == 1; }));
 }
 
+// A read of no bytes is hidraw's answer to an empty report: nothing to hand over, and the
+// report behind it still comes.
+TEST_F(HidController, EmptyReportDeliversNothingAndReadingGoesOn) {
+  const std::string ours = sim.attach(SimHid::ColourMusicDevice(), false);
+  make();
+  pump();
+  HidDevice* dev = checkOut(0);
+  sim.feed(ours, {});
+  sim.feed(ours, {1, 2, 3, 4, 5, 6, 7, 8});
+  ASSERT_TRUE(waitUntil([&] { return reports.size() == 1; }));
+  pump();
+  EXPECT_EQ(reports, (std::vector<Report>{{dev, 0, {1, 2, 3, 4, 5, 6, 7, 8}}}));
+  EXPECT_EQ(sim.queued(ours), 0u);
+}
+
 TEST_F(HidController, UnplugWhileTheThreadWaitsForInput) {
   const std::string ours = sim.attach(SimHid::ColourMusicDevice(), false);
   make();

@@ -43,7 +43,8 @@ class SimHid::Handle final : public HidHandle {
     d_->input.pop_front();
     w_->cv_.notify_all();
     const std::size_t n = std::min(size, r.size());
-    std::memcpy(buf, r.data(), n);
+    // An empty report's vector has no storage: memcpy must not be handed its null pointer.
+    if (n > 0) std::memcpy(buf, r.data(), n);
     return int(n);
   }
 
