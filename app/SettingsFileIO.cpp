@@ -345,12 +345,8 @@ void WriteSettingsFile(const TSettings& s) {
 }
 
 void WriteDefaultSettingsFile() {
-  // Line by line; line 16 (Os) as the whole number 2.
-  static constexpr int kDefaults[30] = {0,   0,    0,     0,    0,    0,   0,    0, 39,  5,   1, 50, 80, 5, 255,
-                                        2,   0,    0,     0,    0,    0,
-                                        3000, 10000, 1500, 3000, 540, 1500, 1, 540, 1000};
   std::string text;
-  for (int v : kDefaults) text += IntToStr(v) + "\r\n";
+  for (std::int32_t v : DefaultSettingsValues) text += IntToStr(v) + "\r\n";
   SetFile.Assign(SettingsFileName);
   SetFile.Rewrite(text);
 }

@@ -13,16 +13,12 @@
 #include <set>
 #include <vector>
 
-#include "../settings/SettingsTestUtil.h"
+#include "ChildProcess.h"
+#include "Files.h"
 #include "PanelFixture.h"
 #include "SettingsFileIO.h"
 
 using namespace velmora_test;
-using settings_test::LinkToCharDevice;
-using settings_test::Listing;
-using settings_test::MakeSocket;
-using settings_test::RunUnprivileged;
-using settings_test::WriteBytes;
 
 namespace {
 
@@ -276,7 +272,7 @@ TEST_F(Activation, UnopenableFileShowsErrorAndWritesNothing) {
   // Root opens any regular file.
   if (geteuid() != 0)
     cases.push_back({"no read permission", [&] {
-                       WriteBytes("set.dat", unreadable);
+                       WriteFile("set.dat", unreadable);
                        return chmod("set.dat", 0) == 0;
                      }, nullptr});
   // A start that waits on the FIFO would hang here: end the test instead.

@@ -4,16 +4,16 @@
 //   settings_writer <directory> <comma|point>
 #include <unistd.h>
 
-#include <QLocale>
 #include <cstdio>
 #include <cstring>
 
+#include "Locale.h"
 #include "SettingsWriterValues.h"
 
 int main(int argc, char** argv) {
   if (argc != 3 || chdir(argv[1]) != 0) return 2;
-  QLocale::setDefault(std::strcmp(argv[2], "comma") == 0 ? QLocale(QLocale::Russian, QLocale::Russia) : QLocale::c());
-  const TSettings sets[2] = {settings_test::WriterSettings(0), settings_test::WriterSettings(1)};
+  velmora_test::UseSeparator(std::strcmp(argv[2], "comma") == 0);
+  const TSettings sets[2] = {velmora_test::WriterSettings(0), velmora_test::WriterSettings(1)};
   WriteSettingsFile(sets[0]);
   std::fputs("ready\n", stdout);
   std::fflush(stdout);

@@ -4,7 +4,7 @@
 #include "CommonTypes.h"
 #include "SettingsFileIO.h"
 
-namespace settings_test {
+namespace velmora_test {
 
 inline TSettings WriterSettings(int which) {
   TSettings s{};
@@ -22,4 +22,4 @@ inline TSettings WriterSettings(int which) {
   return s;
 }
 
-}  // namespace settings_test
+}  // namespace velmora_test

@@ -12,58 +12,15 @@
 #include <random>
 #include <vector>
 
+#include "ChildProcess.h"
 #include "Exceptions.h"
-#include "SettingsTestUtil.h"
+#include "Files.h"
+#include "SettingsFileIO.h"
+#include "SettingsFiles.h"
 
-using namespace settings_test;
+using namespace velmora_test;
 
 namespace {
-
-// The file of defaults, line by line, and the values it stands for.
-const char* const kDefaultLines[30] = {"0",    "0",     "0",    "0",    "0",   "0",    "0", "0",   "39",  "5",
-                                       "1",    "50",    "80",   "5",    "255", "2",    "0", "0",   "0",   "0",
-                                       "0",    "3000",  "10000", "1500", "3000", "540", "1500", "1", "540", "1000"};
-
-// Field of a line as a number wide enough for every field (floats and 32-bit values are exact).
-long double FieldValue(const TSettings& s, int line) {
-  switch (line) {
-    case 1: return s.ColorR;
-    case 2: return s.ColorG;
-    case 3: return s.ColorY;
-    case 4: return s.ColorB;
-    case 5: return s.FonR;
-    case 6: return s.FonG;
-    case 7: return s.FonY;
-    case 8: return s.FonB;
-    case 9: return s.ZadMax;
-    case 10: return s.ZadMin;
-    case 11: return s.ZadT;
-    case 12: return s.Kind;
-    case 13: return s.Sleep;
-    case 14: return s.ARU;
-    case 15: return s.Zat;
-    case 16: return s.Os;
-    case 17: return s.TipComp;
-    case 18: return s.UrovenR;
-    case 19: return s.UrovenG;
-    case 20: return s.UrovenY;
-    case 21: return s.UrovenB;
-    case 22: return s.FreqMinR;
-    case 23: return s.FreqMaxR;
-    case 24: return s.FreqMinG;
-    case 25: return s.FreqMaxG;
-    case 26: return s.FreqMinY;
-    case 27: return s.FreqMaxY;
-    case 28: return s.FreqMinB;
-    case 29: return s.FreqMaxB;
-    case 30: return s.ZatF;
-  }
-  return NAN;
-}
-
-void ExpectEqualSettings(const TSettings& a, const TSettings& b, const std::string& where) {
-  for (int line = 1; line <= 30; ++line) EXPECT_EQ(FieldValue(a, line), FieldValue(b, line)) << where << ", line " << line;
-}
 
 // Values that no file in these tests holds, so an untouched field shows.
 TSettings Sentinel() {
@@ -79,25 +36,18 @@ TSettings Sentinel() {
   return s;
 }
 
-TSettings DefaultFileSettings() {
-  TSettings s{};
-  s.ZadMax = 39; s.ZadMin = 5; s.ZadT = 1; s.Kind = 50; s.Sleep = 80; s.ARU = 5; s.Zat = 255; s.Os = 2.0f;
-  s.FreqMinR = 3000; s.FreqMaxR = 10000; s.FreqMinG = 1500; s.FreqMaxG = 3000;
-  s.FreqMinY = 540; s.FreqMaxY = 1500; s.FreqMinB = 1; s.FreqMaxB = 540; s.ZatF = 1000;
-  return s;
-}
-
 // The file of defaults with some lines replaced, each line ending as given.
 std::string File(const std::map<int, std::string>& lines = {}, const char* end = "\r\n", int count = 30) {
+  const std::vector<std::string> defaults = DefaultSettingsLines();
   std::string t;
   for (int line = 1; line <= count; ++line) {
     const auto it = lines.find(line);
-    t += (it != lines.end() ? it->second : std::string(kDefaultLines[line - 1])) + end;
+    t += (it != lines.end() ? it->second : defaults[std::size_t(line - 1)]) + end;
   }
   return t;
 }
 
-using SettingsFileRead = SettingsDir;
+using SettingsFileRead = SettingsFolderTest;
 
 TEST_F(SettingsFileRead, EdgeCases) {
   struct Case {
@@ -164,7 +114,7 @@ TEST_F(SettingsFileRead, EdgeCases) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     UseSeparator(c.comma);
-    WriteBytes(SettingsFileName, c.content);
+    WriteFile(SettingsFileName, c.content);
     TSettings s = Sentinel();
     const TSettings before = s;
     try {
@@ -177,11 +127,11 @@ TEST_F(SettingsFileRead, EdgeCases) {
       CloseSettingsFile();
     }
     const int stored = c.badLine ? c.badLine - 1 : 30;
-    const TSettings file = DefaultFileSettings();
+    const TSettings file = DefaultSettings();
     for (int line = 1; line <= 30; ++line) {
-      long double want = line > stored ? FieldValue(before, line) : FieldValue(file, line);
+      long double want = line > stored ? SettingsField(before, line) : SettingsField(file, line);
       if (line <= stored && c.expect.count(line)) want = c.expect.at(line);
-      EXPECT_EQ(FieldValue(s, line), want) << "line " << line;
+      EXPECT_EQ(SettingsField(s, line), want) << "line " << line;
     }
   }
 }
@@ -207,7 +157,7 @@ TEST_F(SettingsFileRead, NoFileChangesNothingAndCreatesNothing) {
     const std::string before = Listing();
     TSettings s = Sentinel();
     ASSERT_NO_THROW(ReadSettingsFile(s));
-    ExpectEqualSettings(s, Sentinel(), c.what);
+    ExpectSameSettings(s, Sentinel(), c.what);
     EXPECT_FALSE(SettingsFileIsOpen());
     EXPECT_EQ(Listing(), before);
   }
@@ -245,9 +195,9 @@ TEST_F(SettingsFileRead, NoOtherKindOfFileIsReadOrWritten) {
     };
     TSettings s = Sentinel();
     expectRefused([&s] { ReadSettingsFile(s); });
-    ExpectEqualSettings(s, Sentinel(), c.what);
+    ExpectSameSettings(s, Sentinel(), c.what);
     EXPECT_FALSE(SettingsFileIsOpen());
-    expectRefused([] { WriteSettingsFile(DefaultFileSettings()); });
+    expectRefused([] { WriteSettingsFile(DefaultSettings()); });
     expectRefused([] { WriteDefaultSettingsFile(); });
     expectRefused([] { KeepBadSettingsFile(); });
     EXPECT_EQ(Listing(), before);
@@ -256,7 +206,7 @@ TEST_F(SettingsFileRead, NoOtherKindOfFileIsReadOrWritten) {
 }
 
 TEST_F(SettingsFileRead, CloseAfterBadValueThenFileCanBeWrittenAgain) {
-  WriteBytes(SettingsFileName, File({{16, "bad"}}));
+  WriteFile(SettingsFileName, File({{16, "bad"}}));
   TSettings s = Sentinel();
   EXPECT_THROW(ReadSettingsFile(s), EConvertError);
   ASSERT_TRUE(SettingsFileIsOpen());
@@ -271,11 +221,11 @@ TEST_F(SettingsFileRead, CloseAfterBadValueThenFileCanBeWrittenAgain) {
     EXPECT_STREQ(e.what(), std::strerror(EBADF));
   }
   WriteDefaultSettingsFile();
-  EXPECT_EQ(ReadBytes(SettingsFileName), File());
+  EXPECT_EQ(ReadFile(SettingsFileName), File());
 }
 
 TEST_F(SettingsFileRead, FileThatCannotBeOpenedRaisesIOErrorBeforeStoringAnything) {
-  WriteBytes(SettingsFileName, File());
+  WriteFile(SettingsFileName, File());
   ASSERT_EQ(chmod(SettingsFileName, 0000), 0);
   ASSERT_EQ(chmod(".", 0755), 0);
   // Root may read anything: the attempt runs as an ordinary user.
@@ -289,7 +239,7 @@ TEST_F(SettingsFileRead, FileThatCannotBeOpenedRaisesIOErrorBeforeStoringAnythin
     }
     const TSettings untouched = Sentinel();
     for (int line = 1; line <= 30; ++line)
-      if (FieldValue(s, line) != FieldValue(untouched, line)) return 3;
+      if (SettingsField(s, line) != SettingsField(untouched, line)) return 3;
     if (SettingsFileIsOpen()) return 4;
     try {
       CloseSettingsFile();
@@ -301,7 +251,7 @@ TEST_F(SettingsFileRead, FileThatCannotBeOpenedRaisesIOErrorBeforeStoringAnythin
   EXPECT_EQ(rc, 0);
 }
 
-using SettingsFileWrite = SettingsDir;
+using SettingsFileWrite = SettingsFolderTest;
 
 TEST_F(SettingsFileWrite, SavedFileLineByLine) {
   TSettings s{};
@@ -316,13 +266,13 @@ TEST_F(SettingsFileWrite, SavedFileLineByLine) {
     UseSeparator(comma);
     WriteSettingsFile(s);
     const std::string os = comma ? "1,10000002384186" : "1.10000002384186";
-    EXPECT_EQ(ReadBytes(SettingsFileName),
+    EXPECT_EQ(ReadFile(SettingsFileName),
               "1\r\n2\r\n3\r\n255\r\n255\r\n0\r\n7\r\n8\r\n40\r\n5\r\n100\r\n50\r\n80\r\n5\r\n65535\r\n" + os +
                   "\r\n1\r\n2\r\n-5\r\n300\r\n-2147483648\r\n1\r\n540\r\n1500\r\n3000\r\n540\r\n1500\r\n3000\r\n"
                   "10500\r\n1000\r\n");
     TSettings back = Sentinel();
     ReadSettingsFile(back);
-    ExpectEqualSettings(back, s, comma ? "comma" : "point");
+    ExpectSameSettings(back, s, comma ? "comma" : "point");
   }
   // Os of 2.5 and 2 under both separators.
   for (bool comma : {true, false}) {
@@ -330,7 +280,7 @@ TEST_F(SettingsFileWrite, SavedFileLineByLine) {
     for (float os : {2.5f, 2.0f}) {
       s.Os = os;
       WriteSettingsFile(s);
-      const std::string line16 = ReadBytes(SettingsFileName).substr(0, 200);
+      const std::string line16 = ReadFile(SettingsFileName).substr(0, 200);
       const std::string want = os == 2.0f ? "\r\n2\r\n" : (comma ? "\r\n2,5\r\n" : "\r\n2.5\r\n");
       EXPECT_NE(line16.find("65535" + want), std::string::npos) << line16;
       TSettings back = Sentinel();
@@ -344,15 +294,15 @@ TEST_F(SettingsFileWrite, DefaultsEqualASaveOfTheSameValuesByteForByte) {
   for (bool comma : {true, false}) {
     UseSeparator(comma);
     WriteDefaultSettingsFile();
-    const std::string defaults = ReadBytes(SettingsFileName);
+    const std::string defaults = ReadFile(SettingsFileName);
     EXPECT_EQ(defaults, File());
     TSettings read = Sentinel();
     ReadSettingsFile(read);
-    ExpectEqualSettings(read, DefaultFileSettings(), "defaults read back");
+    ExpectSameSettings(read, DefaultSettings(), "defaults read back");
 
     ASSERT_EQ(unlink(SettingsFileName), 0);
-    WriteSettingsFile(DefaultFileSettings());
-    EXPECT_EQ(ReadBytes(SettingsFileName), defaults);
+    WriteSettingsFile(DefaultSettings());
+    EXPECT_EQ(ReadFile(SettingsFileName), defaults);
   }
 }
 
@@ -363,9 +313,9 @@ TEST_F(SettingsFileWrite, SavingTwiceWritesIdenticalFiles) {
     *edge = std::floor(*edge);
   UseSeparator(true);
   WriteSettingsFile(s);
-  const std::string first = ReadBytes(SettingsFileName);
+  const std::string first = ReadFile(SettingsFileName);
   WriteSettingsFile(s);
-  EXPECT_EQ(ReadBytes(SettingsFileName), first);
+  EXPECT_EQ(ReadFile(SettingsFileName), first);
   EXPECT_TRUE(Leftovers().isEmpty()) << Leftovers().join(' ').toStdString();
 }
 
@@ -401,9 +351,9 @@ TEST_F(SettingsFileWrite, RandomSettingsReadBackEqualUnderBothSeparators) {
       s.ZatF = word();
       WriteSettingsFile(s);
       TSettings back = Sentinel();
-      ASSERT_NO_THROW(ReadSettingsFile(back)) << ReadBytes(SettingsFileName);
+      ASSERT_NO_THROW(ReadSettingsFile(back)) << ReadFile(SettingsFileName);
       const std::string where = std::string(comma ? "comma" : "point") + " case " + std::to_string(i);
-      ExpectEqualSettings(back, s, where);
+      ExpectSameSettings(back, s, where);
       if (HasFailure()) return;
     }
   }
@@ -411,11 +361,11 @@ TEST_F(SettingsFileWrite, RandomSettingsReadBackEqualUnderBothSeparators) {
 
 TEST_F(SettingsFileWrite, FailuresRaiseIOErrorAndLeaveTheFileAsItWas) {
   const std::string previous = File({{1, "77"}});
-  TSettings s = DefaultFileSettings();
+  TSettings s = DefaultSettings();
   s.ColorR = 1;
 
   // A read-only file: refused even for root, whom the system would let write it.
-  WriteBytes(SettingsFileName, previous);
+  WriteFile(SettingsFileName, previous);
   ASSERT_EQ(chmod(SettingsFileName, 0444), 0);
   void (*const writers[])(const TSettings&) = {[](const TSettings& t) { WriteSettingsFile(t); },
                                                [](const TSettings&) { WriteDefaultSettingsFile(); }};
@@ -427,7 +377,7 @@ TEST_F(SettingsFileWrite, FailuresRaiseIOErrorAndLeaveTheFileAsItWas) {
       EXPECT_EQ(e.errorCode(), EACCES);
       EXPECT_STREQ(e.what(), std::strerror(EACCES));
     }
-    EXPECT_EQ(ReadBytes(SettingsFileName), previous);
+    EXPECT_EQ(ReadFile(SettingsFileName), previous);
     EXPECT_TRUE(Leftovers().isEmpty()) << Leftovers().join(' ').toStdString();
   }
 
@@ -453,7 +403,7 @@ TEST_F(SettingsFileWrite, ReplacingKeepsTheFilesModeAndALink) {
 
   // An existing file keeps its mode.
   ASSERT_EQ(chmod(SettingsFileName, 0600), 0);
-  WriteSettingsFile(DefaultFileSettings());
+  WriteSettingsFile(DefaultSettings());
   ASSERT_EQ(stat(SettingsFileName, &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0600u);
 
@@ -461,12 +411,12 @@ TEST_F(SettingsFileWrite, ReplacingKeepsTheFilesModeAndALink) {
   ASSERT_EQ(mkdir("real", 0755), 0);
   ASSERT_EQ(rename(SettingsFileName, "real/settings"), 0);
   ASSERT_EQ(symlink("real/settings", SettingsFileName), 0);
-  TSettings s = DefaultFileSettings();
+  TSettings s = DefaultSettings();
   s.ColorR = 42;
   WriteSettingsFile(s);
   ASSERT_EQ(lstat(SettingsFileName, &st), 0);
   EXPECT_TRUE(S_ISLNK(st.st_mode));
-  EXPECT_EQ(ReadBytes("real/settings"), File({{1, "42"}}));
+  EXPECT_EQ(ReadFile("real/settings"), File({{1, "42"}}));
   EXPECT_TRUE(QDir("real").entryList(QDir::Files | QDir::Hidden).size() == 1);
 
   // A chain of links to a file that does not exist yet, each link read from its own folder: the
@@ -478,12 +428,12 @@ TEST_F(SettingsFileWrite, ReplacingKeepsTheFilesModeAndALink) {
   ASSERT_EQ(symlink("../data/settings", "links/hop"), 0);
   TSettings read = Sentinel();
   ReadSettingsFile(read);
-  ExpectEqualSettings(read, Sentinel(), "nothing to read yet");
+  ExpectSameSettings(read, Sentinel(), "nothing to read yet");
   WriteSettingsFile(s);
   EXPECT_EQ(Listing(), "data:dir links:dir set.dat:link>links/hop ");
   EXPECT_EQ(Listing("links"), "hop:link>../data/settings ");
   EXPECT_EQ(Listing("data"), "settings:file ");
-  EXPECT_EQ(ReadBytes("data/settings"), File({{1, "42"}}));
+  EXPECT_EQ(ReadFile("data/settings"), File({{1, "42"}}));
   ReadSettingsFile(read);
   EXPECT_EQ(read.ColorR, 42);
 
@@ -511,7 +461,7 @@ TEST_F(SettingsFileWrite, ReplacingKeepsTheFilesModeAndALink) {
 // the file of defaults failed there with "Permission denied".
 TEST_F(SettingsFileWrite, FolderThatRefusesNewFilesGetsTheFileRewrittenInPlace) {
   const std::string previous = File({{1, "77"}});
-  TSettings s = DefaultFileSettings();
+  TSettings s = DefaultSettings();
   s.ColorR = 1;
   enum Writer { Save, Defaults };
   struct Case {
@@ -523,25 +473,25 @@ TEST_F(SettingsFileWrite, FolderThatRefusesNewFilesGetsTheFileRewrittenInPlace) 
   };
   std::vector<Case> cases = {
       {"read-only folder, save", Save, [&] {
-         WriteBytes(SettingsFileName, previous);
+         WriteFile(SettingsFileName, previous);
          ASSERT_EQ(chmod(SettingsFileName, 0666), 0);
          ASSERT_EQ(chmod(".", 0555), 0);
        }, "set.dat", 0},
       {"read-only folder, defaults", Defaults, [&] {
-         WriteBytes(SettingsFileName, previous);
+         WriteFile(SettingsFileName, previous);
          ASSERT_EQ(chmod(SettingsFileName, 0666), 0);
          ASSERT_EQ(chmod(".", 0555), 0);
        }, "set.dat", 0},
       {"link into a read-only folder", Save, [&] {
          ASSERT_EQ(mkdir("shared", 0755), 0);
-         WriteBytes("shared/settings", previous);
+         WriteFile("shared/settings", previous);
          ASSERT_EQ(chmod("shared/settings", 0666), 0);
          ASSERT_EQ(chmod("shared", 0555), 0);
          ASSERT_EQ(symlink("shared/settings", SettingsFileName), 0);
          ASSERT_EQ(chmod(".", 0777), 0);
        }, "shared/settings", 0},
       {"read-only folder, read-only file", Save, [&] {
-         WriteBytes(SettingsFileName, previous);
+         WriteFile(SettingsFileName, previous);
          ASSERT_EQ(chmod(SettingsFileName, 0444), 0);
          ASSERT_EQ(chmod(".", 0555), 0);
        }, "set.dat", EACCES},
@@ -550,7 +500,7 @@ TEST_F(SettingsFileWrite, FolderThatRefusesNewFilesGetsTheFileRewrittenInPlace) 
   // Only root can give the folder a file of another user.
   if (geteuid() == 0)
     cases.push_back({"sticky folder, another user's file", Save, [&] {
-                       WriteBytes(SettingsFileName, previous);
+                       WriteFile(SettingsFileName, previous);
                        ASSERT_EQ(chmod(SettingsFileName, 0666), 0);
                        ASSERT_EQ(chmod(".", 01777), 0);
                      }, "set.dat", 0});
@@ -587,7 +537,7 @@ TEST_F(SettingsFileWrite, FolderThatRefusesNewFilesGetsTheFileRewrittenInPlace) 
     EXPECT_EQ(after.st_mode, before.st_mode);
     EXPECT_EQ(after.st_uid, before.st_uid);
     const std::string written = c.writer == Save ? SettingsFileText(s) : File();
-    EXPECT_EQ(ReadBytes(file.c_str()), c.error ? previous : written);
+    EXPECT_EQ(ReadFile(file.c_str()), c.error ? previous : written);
   }
   // Folders a user other than root could not empty.
   for (int i = 1; i <= n; ++i) {
@@ -607,7 +557,7 @@ TEST_F(SettingsFileWrite, FullDiskLeavesTheFileAsItWas) {
     if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
         mount("velmora-test", dir.c_str(), "tmpfs", 0, "size=64k,nr_inodes=8") != 0 || chdir(dir.c_str()) != 0)
       return 77;
-    WriteBytes(SettingsFileName, previous);
+    WriteFile(SettingsFileName, previous);
     for (int i = 0;; ++i) {
       const int fd = open(("filler" + std::to_string(i)).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
       if (fd < 0) {
@@ -619,12 +569,12 @@ TEST_F(SettingsFileWrite, FullDiskLeavesTheFileAsItWas) {
     for (bool defaults : {false, true}) {
       try {
         if (defaults) WriteDefaultSettingsFile();
-        else WriteSettingsFile(DefaultFileSettings());
+        else WriteSettingsFile(DefaultSettings());
         return 11;
       } catch (const EInOutError& e) {
         if (e.errorCode() != ENOSPC) return 12;
       }
-      if (ReadBytes(SettingsFileName) != previous) return 13;
+      if (ReadFile(SettingsFileName) != previous) return 13;
     }
     return 0;
   });
@@ -632,49 +582,49 @@ TEST_F(SettingsFileWrite, FullDiskLeavesTheFileAsItWas) {
   EXPECT_EQ(rc, 0);
 }
 
-using SettingsFileKeep = SettingsDir;
+using SettingsFileKeep = SettingsFolderTest;
 
 // The bad file kept at activation: a second bad file replaced the first copy, losing the values
 // the user had in it.
 TEST_F(SettingsFileKeep, CopiesTakeTheFirstFreeNameAndNeverReplaceOne) {
   std::string first(200000, 'x');  // longer than a copy's buffer
   first += "\r\nend";
-  WriteBytes(SettingsFileName, first);
+  WriteFile(SettingsFileName, first);
   ASSERT_EQ(chmod(SettingsFileName, 0640), 0);
   EXPECT_EQ(KeepBadSettingsFile(), "set.dat.bad");
-  EXPECT_EQ(ReadBytes("set.dat.bad"), first);
+  EXPECT_EQ(ReadFile("set.dat.bad"), first);
   struct stat st;
   ASSERT_EQ(stat("set.dat.bad", &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u) << "as private as the file";
 
-  WriteBytes(SettingsFileName, "second");
+  WriteFile(SettingsFileName, "second");
   EXPECT_EQ(KeepBadSettingsFile(), "set.dat.bad.1");
-  EXPECT_EQ(ReadBytes("set.dat.bad"), first);
-  EXPECT_EQ(ReadBytes("set.dat.bad.1"), "second");
+  EXPECT_EQ(ReadFile("set.dat.bad"), first);
+  EXPECT_EQ(ReadFile("set.dat.bad.1"), "second");
 
   // A copy identical to one kept is not made again (a file whose defaults cannot be written is
   // kept at every start).
   EXPECT_EQ(KeepBadSettingsFile(), "set.dat.bad.1");
-  WriteBytes(SettingsFileName, first);
+  WriteFile(SettingsFileName, first);
   EXPECT_EQ(KeepBadSettingsFile(), "set.dat.bad");
 
   // Whatever else holds a name, it is passed over and stays.
   ASSERT_EQ(mkdir("set.dat.bad.2", 0755), 0);
   ASSERT_EQ(mkfifo("set.dat.bad.3", 0644), 0);
   ASSERT_EQ(symlink("missing", "set.dat.bad.4"), 0);
-  WriteBytes("set.dat.bad.5", "secon");
-  WriteBytes(SettingsFileName, "third");
+  WriteFile("set.dat.bad.5", "secon");
+  WriteFile(SettingsFileName, "third");
   EXPECT_EQ(KeepBadSettingsFile(), "set.dat.bad.6");
-  EXPECT_EQ(ReadBytes("set.dat.bad.6"), "third");
+  EXPECT_EQ(ReadFile("set.dat.bad.6"), "third");
   EXPECT_EQ(Listing(),
             "set.dat:file set.dat.bad:file set.dat.bad.1:file set.dat.bad.2:dir set.dat.bad.3:fifo "
             "set.dat.bad.4:link>missing set.dat.bad.5:file set.dat.bad.6:file ");
-  EXPECT_EQ(ReadBytes("set.dat.bad.5"), "secon");
+  EXPECT_EQ(ReadFile("set.dat.bad.5"), "secon");
 }
 
 TEST_F(SettingsFileKeep, NoCopyLeavesNothingBehind) {
   // A folder that takes no new file.
-  WriteBytes(SettingsFileName, "bad");
+  WriteFile(SettingsFileName, "bad");
   ASSERT_EQ(chmod(SettingsFileName, 0666), 0);
   ASSERT_EQ(chmod(".", 0555), 0);
   const int rc = RunUnprivileged([] {
@@ -687,7 +637,7 @@ TEST_F(SettingsFileKeep, NoCopyLeavesNothingBehind) {
   });
   EXPECT_EQ(rc, 0);
   EXPECT_EQ(Listing(), "set.dat:file ");
-  EXPECT_EQ(ReadBytes(SettingsFileName), "bad");
+  EXPECT_EQ(ReadFile(SettingsFileName), "bad");
 }
 
 }  // namespace

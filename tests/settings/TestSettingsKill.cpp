@@ -7,12 +7,15 @@
 #include <chrono>
 #include <random>
 
-#include "SettingsTestUtil.h"
+#include "Files.h"
+#include "Locale.h"
+#include "SettingsFileIO.h"
+#include "SettingsFiles.h"
 #include "SettingsWriterValues.h"
 
 extern char** environ;
 
-using namespace settings_test;
+using namespace velmora_test;
 
 namespace {
 
@@ -41,7 +44,7 @@ pid_t StartWriter(const std::string& dir, bool comma) {
   return pid;
 }
 
-using SettingsKill = SettingsDir;
+using SettingsKill = SettingsFolderTest;
 
 TEST_F(SettingsKill, FileIsAlwaysThePreviousOrTheNewOneWhole) {
   std::mt19937 rng(7);
@@ -61,7 +64,7 @@ TEST_F(SettingsKill, FileIsAlwaysThePreviousOrTheNewOneWhole) {
       int status = 0;
       ASSERT_EQ(waitpid(pid, &status, 0), pid);
       ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself";
-      const std::string now = ReadBytes(SettingsFileName);
+      const std::string now = ReadFile(SettingsFileName);
       ASSERT_TRUE(now == first || now == second) << "round " << rounds << ", set.dat:\n" << now;
       (now == first ? sawFirst : sawSecond)++;
       TSettings back{};

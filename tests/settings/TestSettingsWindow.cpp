@@ -4,14 +4,17 @@
 #include <QTest>
 
 #include "Exceptions.h"
-#include "SettingsTestUtil.h"
+#include "Files.h"
+#include "Locale.h"
+#include "SettingsFileIO.h"
+#include "SettingsFiles.h"
 #include "main.h"
 
-using namespace settings_test;
+using namespace velmora_test;
 
 namespace {
 
-using SettingsWindow = SettingsDir;
+using SettingsWindow = SettingsFolderTest;
 
 TEST_F(SettingsWindow, SaveButtonWritesSettingsAndReadParRestoresThem) {
   ResetPanelState();
@@ -25,7 +28,7 @@ TEST_F(SettingsWindow, SaveButtonWritesSettingsAndReadParRestoresThem) {
   const TSettings saved = Settings;
   UseSeparator(true);
   QTest::mouseClick(w.cmdSave, Qt::LeftButton);
-  EXPECT_EQ(ReadBytes(SettingsFileName), SettingsFileText(saved));
+  EXPECT_EQ(ReadFile(SettingsFileName), SettingsFileText(saved));
 
   ResetPanelState();
   w.ReadPar();
@@ -49,7 +52,7 @@ TEST_F(SettingsWindow, SaveButtonWritesSettingsAndReadParRestoresThem) {
 TEST_F(SettingsWindow, ErrorsLeaveTheMethods) {
   ResetPanelState();
   TfrmMain w;
-  WriteBytes(SettingsFileName, "1\r\n2\r\nthree\r\n");
+  WriteFile(SettingsFileName, "1\r\n2\r\nthree\r\n");
   EXPECT_THROW(w.ReadPar(), EConvertError);
   EXPECT_EQ(Settings.ColorR, 1);
   EXPECT_EQ(Settings.ColorG, 2);
@@ -60,7 +63,7 @@ TEST_F(SettingsWindow, ErrorsLeaveTheMethods) {
   ASSERT_EQ(chmod(SettingsFileName, 0444), 0);
   Settings.ColorR = 99;
   EXPECT_THROW(w.cmdSaveClick(), EInOutError);
-  EXPECT_EQ(ReadBytes(SettingsFileName), "1\r\n2\r\nthree\r\n");
+  EXPECT_EQ(ReadFile(SettingsFileName), "1\r\n2\r\nthree\r\n");
   ResetPanelState();
 }
 

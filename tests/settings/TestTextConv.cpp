@@ -1,7 +1,6 @@
 // The number/text conversions of the settings file.
 #include <gtest/gtest.h>
 
-#include <QLocale>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -9,9 +8,12 @@
 #include <optional>
 
 #include "Exceptions.h"
+#include "Locale.h"
 #include "TextConv.h"
 
 namespace {
+
+using velmora_test::SeparatorScope;
 
 TEST(TextToInteger, PlatformRules) {
   struct Case {
@@ -200,16 +202,18 @@ TEST(TextToFloat, RoundsToTheNearestFloat) {
 }
 
 TEST(TextToFloat, UsesTheDefaultLocale) {
-  QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-  EXPECT_EQ(DecimalSeparator(), ",");
-  EXPECT_EQ(StrToFloat("2,5"), 2.5f);
-  try {
-    StrToFloat("2.5");
-    ADD_FAILURE() << "a point is no separator under a comma locale";
-  } catch (const EConvertError& e) {
-    EXPECT_STREQ(e.what(), "'2.5' is not a valid floating point value");
+  {
+    SeparatorScope comma(true);
+    EXPECT_EQ(DecimalSeparator(), ",");
+    EXPECT_EQ(StrToFloat("2,5"), 2.5f);
+    try {
+      StrToFloat("2.5");
+      ADD_FAILURE() << "a point is no separator under a comma locale";
+    } catch (const EConvertError& e) {
+      EXPECT_STREQ(e.what(), "'2.5' is not a valid floating point value");
+    }
   }
-  QLocale::setDefault(QLocale::c());
+  SeparatorScope point(false);
   EXPECT_EQ(DecimalSeparator(), ".");
   EXPECT_EQ(StrToFloat("2.5"), 2.5f);
   EXPECT_THROW(StrToFloat("2,5"), EConvertError);

@@ -1,4 +1,5 @@
 #pragma once
+// What every test binary shares: Qt warnings as failures, and the event loop run for a test.
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -9,9 +10,13 @@ namespace velmora_test {
 void messageHandler(QtMsgType type, const QMessageLogContext& ctx, const QString& msg);
 // Warnings seen since the last call (and forgets them).
 QStringList takeWarnings();
-// Pumps the event loop until pred holds or 20 s pass; false on time-out, so a hang shows as a
-// failure rather than a stuck test.
-bool waitUntil(const std::function<bool()>& pred);
+
 // Lets every posted call run, including the ones those calls post.
 void pump();
+// Runs the event loop for ms (timers fire, reading threads hand their reports over), and at least
+// as many passes as pump() makes, however slowly a sanitizer build runs.
+void runFor(int ms);
+// Runs the event loop until pred holds or timeoutMs pass; false on time-out, so a hang shows as
+// a failure rather than a stuck test.
+bool waitUntil(const std::function<bool()>& pred, int timeoutMs = 20000);
 }  // namespace velmora_test

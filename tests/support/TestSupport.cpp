@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <thread>
 
 #include <cstdio>
@@ -14,6 +15,8 @@ QStringList& warnings() {
   static QStringList w;
   return w;
 }
+
+constexpr int kPumpPasses = 5;
 }  // namespace
 
 void messageHandler(QtMsgType type, const QMessageLogContext&, const QString& msg) {
@@ -28,17 +31,27 @@ QStringList takeWarnings() {
   warnings().clear();
   return w;
 }
-bool waitUntil(const std::function<bool()>& pred) {
-  QDeadlineTimer deadline(20000);
+
+void pump() {
+  for (int i = 0; i < kPumpPasses; ++i) QCoreApplication::processEvents();
+}
+
+void runFor(int ms) {
+  QElapsedTimer t;
+  t.start();
+  int passes = 0;
+  do {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  } while (++passes < kPumpPasses || t.elapsed() < ms);
+}
+
+bool waitUntil(const std::function<bool()>& pred, int timeoutMs) {
+  QDeadlineTimer deadline(timeoutMs);
   while (!pred()) {
     if (deadline.hasExpired()) return false;
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     std::this_thread::yield();
   }
   return true;
-}
-
-void pump() {
-  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
 }
 }  // namespace velmora_test
