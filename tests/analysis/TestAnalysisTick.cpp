@@ -1,20 +1,19 @@
 // The analysis tick on the window: what it shows on the bars and indicators, what it stores and
 // sends, and how it re-arms the timer.
-#include <QTest>
 #include <QThread>
 #include <QTimer>
 
-#include "../sound/WindowFixture.h"
+#include "PanelHarness.h"
 #include "controls/GradientProgressBar.h"
 
 using namespace velmora_test;
 
 namespace {
 
-class Tick : public WindowFixture {
+class Tick : public PanelHarness {
  protected:
   void SetUp() override {
-    WindowFixture::SetUp();
+    PanelHarness::SetUp();
     Start(true);
     ASSERT_NE(win->linkedDevice(), nullptr);
     // Colour music with the usual bands: red 1..540, yellow 540..1500, green 1500..3000,
@@ -45,7 +44,7 @@ class Tick : public WindowFixture {
   std::vector<std::uint8_t> Outputs() const {
     const auto r = Reports();
     if (r.empty()) return {};
-    return {r.back()[1], r.back()[2], r.back()[3], r.back()[4]};
+    return {r.back().ColorR, r.back().ColorG, r.back().ColorY, r.back().ColorB};
   }
 };
 
@@ -75,7 +74,7 @@ TEST_F(Tick, SilenceAndAFailedFetch) {
       EXPECT_EQ(p->color(), clBtnFace);
     }
     ASSERT_EQ(Reports().size(), 1u);
-    EXPECT_EQ(Reports()[0][ReportMode], ModeCmu);
+    EXPECT_EQ(Reports()[0].Mode, ModeCmu);
     EXPECT_EQ(Outputs(), (std::vector<std::uint8_t>{0, 0, 0, 0}));
   }
 }
@@ -163,7 +162,7 @@ TEST_F(Tick, ReArmsTheTimer) {
 
   const std::uint8_t sleep = Settings.Sleep;
   const int before = sound->fetches;
-  ASSERT_TRUE(QTest::qWaitFor([&] { return sound->fetches > before; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return sound->fetches > before; }));
   EXPECT_EQ(win->TimerRender->interval(), sleep ? sleep : 1);
 
   Settings.Sleep = 20;

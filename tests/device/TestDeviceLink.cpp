@@ -2,11 +2,7 @@
 // over the simulated HID world: linking, input reports, removals, SendUSB's writes, and faults.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QDir>
-#include <QLocale>
-#include <QTemporaryDir>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -14,38 +10,21 @@
 #include <vector>
 
 #include "CommonTypes.h"
-#include "Diagnostics.h"
-#include "FakeSoundLayer.h"
+#include "Locale.h"
+#include "PanelHarness.h"
+#include "StderrCapture.h"
 #include "hid/HidDeviceController.h"
 #include "hid/HidTestAccess.h"
-#include "SimHidBackend.h"
-#include "TestSupport.h"
 #include "main.h"
 
-namespace {
-using Bytes = std::vector<std::uint8_t>;
-using velmora_test::RecordMessageBoxes;
-using velmora_test::ShownBoxes;
-using velmora_test::UseFakeSound;
+using namespace velmora_test;
 
-constexpr int kModeByte = 9;
+namespace {
 
 const QString kNoDevice = QStringLiteral(" Не найдено HID устройство");
 const QString kLinked = QStringLiteral(" Устройство подключено");
 const QString kNoFirmware = QStringLiteral(" Версия ПО МК: ?");
 const QString kNoSerial = QStringLiteral(" Серийный номер: ?");
-
-using velmora_test::pump;
-using velmora_test::waitUntil;
-
-// The default locale with the given decimal separator, for the life of the object.
-class LocaleScope {
- public:
-  explicit LocaleScope(bool comma) {
-    QLocale::setDefault(comma ? QLocale(QLocale::Russian, QLocale::Russia) : QLocale::c());
-  }
-  ~LocaleScope() { QLocale::setDefault(QLocale::system()); }
-};
 
 // A status report's eight data bytes.
 Bytes status(std::uint8_t r, std::uint8_t g, std::uint8_t y, std::uint8_t b, std::uint8_t delay = 0,
@@ -59,45 +38,29 @@ SimHid::DeviceSpec ourDeviceWith(Bytes descriptor) {
   return s;
 }
 
-class DeviceLink : public ::testing::Test {
+// The window over the simulated bus with no "set.dat": Settings start at zero. Every report
+// handed to the panel is counted, so a test can wait for each one.
+class DeviceLink : public PanelHarness {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(dir_.isValid());
-    oldCwd_ = QDir::currentPath();
-    ASSERT_TRUE(QDir::setCurrent(dir_.path()));  // no "set.dat": Settings start at zero
-    ResetPanelState();
-    UseFakeSound();
-    RecordMessageBoxes();
-    sim = std::make_unique<SimHid>();
-  }
-  void TearDown() override {
-    win.reset();
-    sim.reset();
-    QDir::setCurrent(oldCwd_);
-    EXPECT_TRUE(ShownBoxes().empty());
-  }
-
-  // The window over the simulated world, shown (activation) and its first device pass done.
+  // The window shown (activation) and its first device pass done; the device, if any, attached
+  // by the test beforehand.
   void Start() {
-    win = std::make_unique<TfrmMain>();
-    // Count the reports handed to the panel, so a test can wait for each one.
+    Create(false);
+    delivered = 0;
     auto panel = win->HidCtl->OnDeviceData;
     win->HidCtl->OnDeviceData = [this, panel](HidDevice* d, std::uint8_t id, const std::uint8_t* p, std::uint16_t n) {
       panel(d, id, p, n);
       ++delivered;
     };
     win->show();
-    pump();
+    Settle();
   }
-
   // Feeds one input report and waits until the panel has handled it.
   void Deliver(const Bytes& report) {
     const int before = delivered;
-    sim->feed(ours, report);
+    sim->feed(device, report);
     ASSERT_TRUE(waitUntil([&] { return delivered == before + 1; }));
   }
-
-  std::vector<Bytes> Sent() const { return sim->writesTo(ours); }
 
   QString Panel(int i) const { return win->StatusBar->panelText(i); }
 
@@ -133,11 +96,6 @@ class DeviceLink : public ::testing::Test {
     ASSERT_EQ(Mode, ModeManual);
   }
 
-  QTemporaryDir dir_;
-  QString oldCwd_;
-  std::unique_ptr<SimHid> sim;
-  std::unique_ptr<TfrmMain> win;
-  std::string ours;
   int delivered = 0;
 };
 }  // namespace
@@ -145,11 +103,8 @@ class DeviceLink : public ::testing::Test {
 TEST_F(DeviceLink, StartUpWithAndWithoutTheDevice) {
   for (const bool attached : {true, false}) {
     SCOPED_TRACE(attached ? "device attached" : "no device");
-    ResetPanelState();
-    win.reset();
-    sim.reset();
-    sim = std::make_unique<SimHid>();
-    if (attached) ours = sim->attach(SimHid::ColourMusicDevice(), false);
+    Restart();
+    if (attached) device = sim->attach(SimHid::ColourMusicDevice(), false);
     Start();
     EXPECT_EQ(Mode, ModeAuto);
     if (attached) {
@@ -158,9 +113,9 @@ TEST_F(DeviceLink, StartUpWithAndWithoutTheDevice) {
       EXPECT_EQ(win->cmdAvt->fontColor(), clRed);
       EXPECT_NE(win->linkedDevice(), nullptr);
       // Activation's send found no link yet; the link sends once, in automatic mode.
-      ASSERT_EQ(Sent().size(), 1u);
-      EXPECT_EQ(Sent()[0].size(), 17u);
-      EXPECT_EQ(Sent()[0][kModeByte], ModeAuto);
+      ASSERT_EQ(Written().size(), 1u);
+      EXPECT_EQ(Written()[0].size(), 17u);
+      EXPECT_EQ(Reports()[0].Mode, ModeAuto);
     } else {
       ExpectNoDeviceStatus();
       EXPECT_NE(win->cmdAvt->fontColor(), clRed);
@@ -171,7 +126,7 @@ TEST_F(DeviceLink, StartUpWithAndWithoutTheDevice) {
 }
 
 TEST_F(DeviceLink, ForeignDevicesLeaveTheLinkedStatusAlone) {
-  ours = sim->attach(SimHid::ColourMusicDevice(), false);
+  device = sim->attach(SimHid::ColourMusicDevice(), false);
   SimHid::DeviceSpec sameVendor = SimHid::Mouse();
   sameVendor.vendorId = 0xFAFA;  // our vendor, another product
   const std::string other = sim->attach(sameVendor, false);
@@ -180,7 +135,7 @@ TEST_F(DeviceLink, ForeignDevicesLeaveTheLinkedStatusAlone) {
   ExpectLinkedStatus();
   EXPECT_EQ(sim->opens(other), 1) << "opened only to be listed";
   EXPECT_EQ(sim->openHandles(other), 0);
-  EXPECT_EQ(Sent().size(), 1u);
+  EXPECT_EQ(Reports().size(), 1u);
 }
 
 TEST_F(DeviceLink, AnotherDeviceAttachedWhileLinkedKeepsTheLink) {
@@ -190,25 +145,22 @@ TEST_F(DeviceLink, AnotherDeviceAttachedWhileLinkedKeepsTheLink) {
   };
   for (const Case& c : {Case{"automatic mode", false}, Case{"manual mode", true}}) {
     SCOPED_TRACE(c.what);
-    ResetPanelState();
-    win.reset();
-    sim.reset();
-    sim = std::make_unique<SimHid>();
-    ours = sim->attach(SimHid::ColourMusicDevice(), false);
+    Restart();
+    device = sim->attach(SimHid::ColourMusicDevice(), false);
     Start();
     if (c.manual) EnterManual(0, 0, 0, 0);
     HidDevice* linked = win->linkedDevice();
-    const int opens = sim->opens(ours);
+    const int opens = sim->opens(device);
     sim->clearWrites();
 
     sim->attach(SimHid::Mouse());
     pump();
     EXPECT_EQ(win->linkedDevice(), linked) << "the same device object";
-    EXPECT_EQ(sim->opens(ours), opens) << "never released, its reading thread undisturbed";
+    EXPECT_EQ(sim->opens(device), opens) << "never released, its reading thread undisturbed";
     ExpectLinkedStatus();
     EXPECT_EQ(Mode, ModeAuto);
-    ASSERT_EQ(Sent().size(), 1u);
-    EXPECT_EQ(Sent()[0][kModeByte], ModeAuto);
+    ASSERT_EQ(Reports().size(), 1u);
+    EXPECT_EQ(Reports()[0].Mode, ModeAuto);
     EXPECT_EQ(win->cmdAvt->fontColor(), clRed);
     if (c.manual) {
       EXPECT_TRUE(win->cmdRuc->isDown());
@@ -230,32 +182,30 @@ TEST_F(DeviceLink, AnotherDeviceRemovedWhileLinkedRelinksInTheSamePass) {
   for (const Case& c : {Case{"automatic mode, sliders at 0", false, 0, 0, 0, 0, 0},
                         Case{"manual mode, three sliders up", true, 10, 20, 0, 40, 3}}) {
     SCOPED_TRACE(c.what);
-    ResetPanelState();
-    win.reset();
-    sim.reset();
-    sim = std::make_unique<SimHid>();
-    ours = sim->attach(SimHid::ColourMusicDevice(), false);
+    Restart();
+    device = sim->attach(SimHid::ColourMusicDevice(), false);
     const std::string mouse = sim->attach(SimHid::Mouse(), false);
     Start();
     if (c.manual) EnterManual(c.r, c.g, c.y, c.b);
-    const int opens = sim->opens(ours);
+    const int opens = sim->opens(device);
     sim->clearWrites();
 
     sim->detach(mouse);
     pump();
     // Released and checked out again within the pass.
-    EXPECT_EQ(sim->opens(ours), opens + 2);
-    EXPECT_EQ(sim->openHandles(ours), 2);
+    EXPECT_EQ(sim->opens(device), opens + 2);
+    EXPECT_EQ(sim->openHandles(device), 2);
     EXPECT_NE(win->linkedDevice(), nullptr);
     ExpectLinkedStatus();
     EXPECT_EQ(Mode, ModeAuto);
     // The removal zeroed the sliders while the device was still linked: in manual mode each
     // of those reports stored and carried the 0.
-    const std::vector<Bytes> sent = Sent();
+    const std::vector<ControlReport> sent = Reports();
     ASSERT_EQ(int(sent.size()), c.reportsBeforeRelink + 1);
-    for (int i = 0; i < c.reportsBeforeRelink; ++i) EXPECT_EQ(sent[std::size_t(i)][kModeByte], ModeManual);
-    EXPECT_EQ(sent.back()[kModeByte], ModeAuto);
-    EXPECT_EQ(Bytes(sent.back().begin() + 1, sent.back().begin() + 5), Bytes(4, 0));
+    for (int i = 0; i < c.reportsBeforeRelink; ++i) EXPECT_EQ(sent[std::size_t(i)].Mode, ModeManual);
+    const ControlReport& last = sent.back();
+    EXPECT_EQ(last.Mode, ModeAuto);
+    EXPECT_EQ((std::vector<int>{last.ColorR, last.ColorG, last.ColorY, last.ColorB}), std::vector<int>(4, 0));
     EXPECT_EQ(Positions(), std::vector<int>(4, 0));
     EXPECT_FALSE(win->tbR->isEnabled());
     EXPECT_TRUE(win->cmdSave->isEnabled()) << "the link is back, so is saving";
@@ -263,12 +213,12 @@ TEST_F(DeviceLink, AnotherDeviceRemovedWhileLinkedRelinksInTheSamePass) {
 }
 
 TEST_F(DeviceLink, OurDeviceRemovedInManualModeAndPluggedBack) {
-  ours = sim->attach(SimHid::ColourMusicDevice(), false);
+  device = sim->attach(SimHid::ColourMusicDevice(), false);
   Start();
   EnterManual(10, 20, 0, 40);
   sim->clearWrites();
 
-  sim->detach(ours);
+  sim->detach(device);
   pump();
   // The sliders were zeroed through their handler, storing 0; the reports went nowhere.
   EXPECT_EQ((std::vector<int>{Settings.ColorR, Settings.ColorG, Settings.ColorY, Settings.ColorB}),
@@ -280,20 +230,20 @@ TEST_F(DeviceLink, OurDeviceRemovedInManualModeAndPluggedBack) {
   EXPECT_FALSE(win->tbB->isEnabled());
   EXPECT_FALSE(win->cmdSave->isEnabled());
   EXPECT_EQ(win->linkedDevice(), nullptr);
-  EXPECT_EQ(sim->openHandles(ours), 0);
+  EXPECT_EQ(sim->openHandles(device), 0);
   ExpectNoDeviceStatus();
 
-  ours = sim->attach(SimHid::ColourMusicDevice());
+  device = sim->attach(SimHid::ColourMusicDevice());
   pump();
   ExpectLinkedStatus();
   EXPECT_EQ(Mode, ModeAuto);
   EXPECT_TRUE(win->cmdSave->isEnabled());
-  ASSERT_EQ(Sent().size(), 1u);
-  EXPECT_EQ(Sent()[0][kModeByte], ModeAuto);
+  ASSERT_EQ(Reports().size(), 1u);
+  EXPECT_EQ(Reports()[0].Mode, ModeAuto);
 }
 
 TEST_F(DeviceLink, InputReportsMoveTheSlidersOnlyInAutomaticMode) {
-  ours = sim->attach(SimHid::ColourMusicDevice(), false);
+  device = sim->attach(SimHid::ColourMusicDevice(), false);
   Start();
   Settings.ColorR = 77;  // the stored outputs never change from a report
   Settings.ColorB = 99;
@@ -321,11 +271,11 @@ TEST_F(DeviceLink, InputReportsMoveTheSlidersOnlyInAutomaticMode) {
     sim->clearWrites();
     Deliver(c.report);
     EXPECT_EQ(Positions(), c.positions);
-    ASSERT_EQ(Sent().size(), c.sent);
-    for (const Bytes& r : Sent()) {
-      EXPECT_EQ(r[kModeByte], ModeAuto);
-      EXPECT_EQ(r[1], 77);
-      EXPECT_EQ(r[4], 99);
+    ASSERT_EQ(Reports().size(), c.sent);
+    for (const ControlReport& r : Reports()) {
+      EXPECT_EQ(r.Mode, ModeAuto);
+      EXPECT_EQ(r.ColorR, 77);
+      EXPECT_EQ(r.ColorB, 99);
     }
   }
   EXPECT_EQ(Settings.ColorG, 0);
@@ -336,7 +286,7 @@ TEST_F(DeviceLink, InputReportsMoveTheSlidersOnlyInAutomaticMode) {
 }
 
 TEST_F(DeviceLink, FirmwareVersionFromEveryReport) {
-  ours = sim->attach(SimHid::ColourMusicDevice(), false);
+  device = sim->attach(SimHid::ColourMusicDevice(), false);
   Start();
   struct Case {
     std::uint8_t mode, major, minor;
@@ -354,7 +304,7 @@ TEST_F(DeviceLink, FirmwareVersionFromEveryReport) {
 }
 
 TEST_F(DeviceLink, DeviceDelayInSecondsWithTheLocalesSeparator) {
-  ours = sim->attach(SimHid::ColourMusicDevice(), false);
+  device = sim->attach(SimHid::ColourMusicDevice(), false);
   Start();
   struct Case {
     std::uint8_t delay;
@@ -369,7 +319,7 @@ TEST_F(DeviceLink, DeviceDelayInSecondsWithTheLocalesSeparator) {
       {255, "65,03", "65.03"},
   };
   for (const bool comma : {true, false}) {
-    LocaleScope locale(comma);
+    SeparatorScope separator(comma);
     for (const Case& c : cases) {
       Deliver(status(0, 0, 0, 0, c.delay));
       EXPECT_EQ(win->lblZad->text(), QString::fromUtf8(comma ? c.comma : c.point) + QStringLiteral(" сек"))
@@ -383,7 +333,7 @@ TEST_F(DeviceLink, DeviceDelayInSecondsWithTheLocalesSeparator) {
 }
 
 TEST_F(DeviceLink, TimedSliderTexts) {
-  ours = sim->attach(SimHid::ColourMusicDevice(), false);
+  device = sim->attach(SimHid::ColourMusicDevice(), false);
   Start();
   struct Case {
     int position;
@@ -397,7 +347,7 @@ TEST_F(DeviceLink, TimedSliderTexts) {
   };
   for (const bool comma : {true, false}) {
     SCOPED_TRACE(comma ? "comma" : "point");
-    LocaleScope locale(comma);
+    SeparatorScope separator(comma);
     Mode = ModeTimed;
     win->TrackTEnable();
     EXPECT_TRUE(win->tbT->isEnabled());
@@ -407,8 +357,8 @@ TEST_F(DeviceLink, TimedSliderTexts) {
       win->tbT->setPosition(c.position);
       EXPECT_EQ(win->lblT->text(), QString::fromUtf8(comma ? c.comma : c.point) + QStringLiteral(" сек"));
       EXPECT_EQ(Settings.ZadT, c.position) << "stored in timed mode";
-      ASSERT_EQ(Sent().size(), 1u);
-      EXPECT_EQ(Sent()[0][12], c.position);
+      ASSERT_EQ(Reports().size(), 1u);
+      EXPECT_EQ(Reports()[0].ZadT, c.position);
     }
     // Out of timed mode a move stores nothing, and the disabled slider shows the fixed text.
     Mode = ModeAuto;
@@ -420,12 +370,12 @@ TEST_F(DeviceLink, TimedSliderTexts) {
     EXPECT_EQ(win->tbT->position(), 1);
     EXPECT_FALSE(win->lblT->isEnabled());
     EXPECT_EQ(win->tbT->colorFrom(), clGray);
-    EXPECT_EQ(Sent().size(), 1u);
+    EXPECT_EQ(Reports().size(), 1u);
   }
 }
 
 TEST_F(DeviceLink, ManualGroupLoadsStoresAndResets) {
-  ours = sim->attach(SimHid::ColourMusicDevice(), false);
+  device = sim->attach(SimHid::ColourMusicDevice(), false);
   Start();
   Mode = ModeManual;
   Settings.ColorR = 255;
@@ -434,7 +384,7 @@ TEST_F(DeviceLink, ManualGroupLoadsStoresAndResets) {
   Settings.ColorB = 1;
   sim->clearWrites();
   win->TrackEnable();
-  EXPECT_EQ(Sent().size(), 3u) << "one report per slider that moved";
+  EXPECT_EQ(Reports().size(), 3u) << "one report per slider that moved";
   EXPECT_EQ(Positions(), (std::vector<int>{255, 128, 0, 1}));
   EXPECT_EQ(win->edG->value(), 128);
   EXPECT_EQ(win->edR->gradientTo(), 0x0000FFu);
@@ -454,11 +404,11 @@ TEST_F(DeviceLink, ManualGroupLoadsStoresAndResets) {
   Mode = ModeAuto;
   win->tbY->setPosition(31);
   EXPECT_EQ(Settings.ColorY, 30);
-  EXPECT_EQ(Sent().back()[3], 30);
+  EXPECT_EQ(LastReport().ColorY, 30);
 
   sim->clearWrites();
   win->TrackDisable();
-  EXPECT_EQ(Sent().size(), 4u);
+  EXPECT_EQ(Reports().size(), 4u);
   EXPECT_EQ((std::vector<int>{Settings.ColorR, Settings.ColorG, Settings.ColorY, Settings.ColorB}),
             (std::vector<int>{255, 128, 30, 1}));
   EXPECT_EQ(Positions(), std::vector<int>(4, 0));
@@ -472,9 +422,9 @@ TEST_F(DeviceLink, ManualGroupLoadsStoresAndResets) {
   }
   sim->clearWrites();
   win->TrackDisable();
-  EXPECT_TRUE(Sent().empty()) << "nothing moved";
+  EXPECT_TRUE(Reports().empty()) << "nothing moved";
   win->tbColorChange();  // no slider as sender: nothing
-  EXPECT_TRUE(Sent().empty());
+  EXPECT_TRUE(Reports().empty());
 }
 
 TEST_F(DeviceLink, SendUsbWritesTheDeclaredLength) {
@@ -489,16 +439,13 @@ TEST_F(DeviceLink, SendUsbWritesTheDeclaredLength) {
   const Case cases[] = {
       {"descriptor unreadable: an empty write", {}, 0},
       {"8 declared", vendor7, 8},
-      {"17 declared (ours)", SimHid::ColourMusicDescriptor(), 17},
-      {"64 declared: ours, then zeros", vendor63, 64},
+      {"17 declared (device)", SimHid::ColourMusicDescriptor(), 17},
+      {"64 declared: device, then zeros", vendor63, 64},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ResetPanelState();
-    win.reset();
-    sim.reset();
-    sim = std::make_unique<SimHid>();
-    ours = sim->attach(ourDeviceWith(c.descriptor), false);
+    Restart();
+    device = sim->attach(ourDeviceWith(c.descriptor), false);
     Start();
     Settings.FonR = 5;
     Settings.ZadMax = 10;
@@ -507,16 +454,14 @@ TEST_F(DeviceLink, SendUsbWritesTheDeclaredLength) {
     Mode = ModeTimed;
     sim->clearWrites();
     win->SendUSB();
-    ASSERT_EQ(Sent().size(), 1u);
+    ASSERT_EQ(Written().size(), 1u);
     const ControlReport r = BuildControlReport(Settings, Mode);
     Bytes expected(reinterpret_cast<const std::uint8_t*>(&r), reinterpret_cast<const std::uint8_t*>(&r) + 17);
     expected.resize(c.len, 0);
-    EXPECT_EQ(Sent()[0], expected);
+    EXPECT_EQ(Written()[0], expected);
   }
   // No device linked: nothing at all.
-  win.reset();
-  sim.reset();
-  sim = std::make_unique<SimHid>();
+  Restart();
   Start();
   win->SendUSB();
   EXPECT_TRUE(sim->writes().empty());
@@ -540,11 +485,8 @@ TEST_F(DeviceLink, DeviceStringsShownAsTheyCame) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ResetPanelState();
-    win.reset();
-    sim.reset();
-    sim = std::make_unique<SimHid>();
-    ours = sim->attach(c.desc, false);
+    Restart();
+    device = sim->attach(c.desc, false);
     Start();
     EXPECT_EQ(Panel(1), kLinked);
     EXPECT_EQ(Panel(2), QStringLiteral(" Серийный номер: ") + c.serial);
@@ -564,13 +506,10 @@ TEST_F(DeviceLink, DeviceThatCannotBeOpenedIsLinkedAsSoonAsItOpens) {
   for (const Case& c : {Case{"a notice (udevadm trigger)", Notice}, Case{"the re-listing", Relisting},
                         Case{"another device attached", OtherDevice}}) {
     SCOPED_TRACE(c.what);
-    ResetPanelState();
-    win.reset();
-    sim.reset();
-    sim = std::make_unique<SimHid>();
+    Restart();
     sim->relistMs = c.pass == Relisting ? 10 : 0;
-    ours = sim->attach(SimHid::ColourMusicDevice(), false);
-    sim->setOpenFails(ours, true);  // no access to the node, as without the udev rule
+    device = sim->attach(SimHid::ColourMusicDevice(), false);
+    sim->setOpenFails(device, true);  // no access to the node, as without the udev rule
     StderrCapture err;
     Start();
     sim->notify();
@@ -584,29 +523,28 @@ TEST_F(DeviceLink, DeviceThatCannotBeOpenedIsLinkedAsSoonAsItOpens) {
     EXPECT_NE(win->cmdAvt->fontColor(), clRed);
     EXPECT_TRUE(sim->writes().empty());
 
-    sim->setOpenFails(ours, false);
+    sim->setOpenFails(device, false);
     if (c.pass == Notice) sim->notify();
     if (c.pass == OtherDevice) sim->attach(SimHid::Mouse());
     ASSERT_TRUE(waitUntil([&] { return win->linkedDevice() != nullptr; }));
     ExpectLinkedStatus();
     EXPECT_EQ(Mode, ModeAuto);
-    ASSERT_EQ(Sent().size(), 1u);
-    EXPECT_EQ(Sent()[0][kModeByte], ModeAuto);
+    ASSERT_EQ(Reports().size(), 1u);
+    EXPECT_EQ(Reports()[0].Mode, ModeAuto);
     const std::vector<std::string> told = err.unopenedLines();
     ASSERT_EQ(told.size(), 1u) << "said once, not at every pass";
-    EXPECT_NE(told[0].find(ours + " (fafa:0003) cannot be opened: Permission denied"), std::string::npos) << told[0];
+    EXPECT_NE(told[0].find(device + " (fafa:0003) cannot be opened: Permission denied"), std::string::npos) << told[0];
   }
 }
 
 TEST_F(DeviceLink, ReadingThreadThatCannotStartIsReportedAndALaterPassLinks) {
-  ErrorMessages shown;
-  ours = sim->attach(SimHid::ColourMusicDevice(), false);
+  device = sim->attach(SimHid::ColourMusicDevice(), false);
   sim->failNextThreadStarts(1);  // the system's thread limit
   Start();
-  ASSERT_TRUE(waitUntil([&] { return shown.texts().size() == 1; }));
-  EXPECT_EQ(shown.texts()[0],
+  ASSERT_TRUE(waitUntil([&] { return boxes.errors().size() == 1; }));
+  EXPECT_EQ(boxes.errors()[0].text,
             QString::fromStdString(std::make_error_code(std::errc::resource_unavailable_try_again).message()));
-  EXPECT_EQ(sim->openHandles(ours), 0);
+  EXPECT_EQ(sim->openHandles(device), 0);
   EXPECT_EQ(win->linkedDevice(), nullptr);
   ExpectNoDeviceStatus();
   EXPECT_TRUE(sim->writes().empty());
@@ -614,15 +552,16 @@ TEST_F(DeviceLink, ReadingThreadThatCannotStartIsReportedAndALaterPassLinks) {
   sim->notify();
   pump();
   ExpectLinkedStatus();
-  EXPECT_EQ(sim->openHandles(ours), 2);
-  ASSERT_EQ(Sent().size(), 1u);
+  EXPECT_EQ(sim->openHandles(device), 2);
+  ASSERT_EQ(Reports().size(), 1u);
   Deliver(status(0, 0, 0, 0, 0, 2, 10));
   EXPECT_EQ(Panel(0), QStringLiteral(" Версия ПО МК: 2.10"));
-  EXPECT_EQ(shown.texts().size(), 1u);
+  EXPECT_EQ(boxes.errors().size(), 1u);
+  boxes.clear();
 }
 
 TEST_F(DeviceLink, SecondColourMusicDeviceIsSkippedWhileOneIsLinked) {
-  ours = sim->attach(SimHid::ColourMusicDevice(), false);
+  device = sim->attach(SimHid::ColourMusicDevice(), false);
   Start();
   HidDevice* first = win->linkedDevice();
   SimHid::DeviceSpec twin = SimHid::ColourMusicDevice();
@@ -636,21 +575,21 @@ TEST_F(DeviceLink, SecondColourMusicDeviceIsSkippedWhileOneIsLinked) {
 
   // The linked one goes: the other is linked in the same pass.
   sim->clearWrites();
-  sim->detach(ours);
+  sim->detach(device);
   pump();
-  EXPECT_EQ(sim->openHandles(ours), 0);
+  EXPECT_EQ(sim->openHandles(device), 0);
   EXPECT_EQ(sim->openHandles(second), 2);
   ExpectLinkedStatus(QStringLiteral("CM-000999"));
   EXPECT_EQ(sim->writesTo(second).size(), 1u);
 }
 
 TEST_F(DeviceLink, FaultsOnTheWayToTheDevice) {
-  ours = sim->attach(SimHid::ColourMusicDevice(), false);
+  device = sim->attach(SimHid::ColourMusicDevice(), false);
   Start();
   EnterManual(0, 0, 0, 0);
 
   // Failing writes are ignored; the next one carries the whole state again.
-  sim->failNextWrites(ours, 2);
+  sim->failNextWrites(device, 2);
   win->tbR->setPosition(50);
   win->tbG->setPosition(60);
   win->tbY->setPosition(70);
@@ -659,7 +598,8 @@ TEST_F(DeviceLink, FaultsOnTheWayToTheDevice) {
   EXPECT_FALSE(w[w.size() - 3].ok);
   EXPECT_FALSE(w[w.size() - 2].ok);
   EXPECT_TRUE(w.back().ok);
-  EXPECT_EQ(Bytes(w.back().bytes.begin() + 1, w.back().bytes.begin() + 4), (Bytes{50, 60, 70}));
+  const ControlReport last = AsControlReport(w.back().bytes);
+  EXPECT_EQ((std::vector<int>{last.ColorR, last.ColorG, last.ColorY}), (std::vector<int>{50, 60, 70}));
 
   // Unplugged in the middle of a write: the panel goes on and the pass unlinks.
   sim->duringWrite = [this](const std::string& p) {
@@ -671,15 +611,15 @@ TEST_F(DeviceLink, FaultsOnTheWayToTheDevice) {
   pump();
   ExpectNoDeviceStatus();
   EXPECT_EQ(win->linkedDevice(), nullptr);
-  EXPECT_EQ(sim->openHandles(ours), 0);
+  EXPECT_EQ(sim->openHandles(device), 0);
 }
 
 TEST_F(DeviceLink, ReleaseWhileAReportIsInHandOver) {
-  ours = sim->attach(SimHid::ColourMusicDevice(), false);
+  device = sim->attach(SimHid::ColourMusicDevice(), false);
   const std::string mouse = sim->attach(SimHid::Mouse(), false);
   Start();
   HidDevice* linked = win->linkedDevice();
-  sim->feed(ours, status(1, 2, 3, 4, 0, 9, 9));
+  sim->feed(device, status(1, 2, 3, 4, 0, 9, 9));
   QDeadlineTimer deadline(20000);
   while (!HidTestAccess::ReportWaiting(*win->HidCtl, linked) && !deadline.hasExpired()) std::this_thread::yield();
   ASSERT_TRUE(HidTestAccess::ReportWaiting(*win->HidCtl, linked));
@@ -689,7 +629,7 @@ TEST_F(DeviceLink, ReleaseWhileAReportIsInHandOver) {
   EXPECT_EQ(delivered, 1);
   EXPECT_EQ(Panel(0), QStringLiteral(" Версия ПО МК: 9.9"));
   EXPECT_EQ(win->linkedDevice(), nullptr);
-  EXPECT_EQ(sim->openHandles(ours), 0);
+  EXPECT_EQ(sim->openHandles(device), 0);
   // The pass that follows the removal links the device again, with a working reading thread.
   sim->detach(mouse);
   pump();

@@ -18,16 +18,19 @@
 #include <thread>
 #include <vector>
 
-#include "Diagnostics.h"
+#include "MessageBoxes.h"
+#include "SimHidBackend.h"
+#include "StderrCapture.h"
+#include "TestSupport.h"
 #include "hid/HidDeviceController.h"
 #include "hid/HidTestAccess.h"
-#include "SimHidBackend.h"
-#include "TestSupport.h"
 
 namespace {
 using Bytes = std::vector<std::uint8_t>;
 
+using velmora_test::MessageBoxes;
 using velmora_test::pump;
+using velmora_test::StderrCapture;
 using velmora_test::waitUntil;
 
 struct Report {
@@ -359,7 +362,7 @@ TEST_F(HidController, CheckOutWhoseThreadCannotStartThrowsAndLeavesNothingOpen) 
 }
 
 TEST_F(HidController, AHandlerThatThrowsLeavesTheControllerWorking) {
-  ErrorMessages shown;  // what reaches the application is its error message
+  MessageBoxes shown;  // what reaches the application is its error message
   const std::string ours = sim.attach(SimHid::ColourMusicDevice(), false);
   const std::string mouse = sim.attach(SimHid::Mouse(), false);
   const std::string twin = sim.attach(SimHid::ColourMusicDevice(), false);
@@ -386,7 +389,7 @@ TEST_F(HidController, AHandlerThatThrowsLeavesTheControllerWorking) {
     SCOPED_TRACE("OnDeviceChange: the next pass still runs");
     throwIn = "change";
     const std::string other = sim.attach(SimHid::Mouse());
-    ASSERT_TRUE(waitUntil([&] { return shown.texts().size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return shown.errors().size() == 1; }));
     sim.detach(other);
     pump();
     EXPECT_EQ(events, (std::vector<std::string>{"change", "unplug", "change"}));
@@ -396,7 +399,7 @@ TEST_F(HidController, AHandlerThatThrowsLeavesTheControllerWorking) {
     events.clear();
     throwIn = "unplug";
     sim.detach(mouse);
-    ASSERT_TRUE(waitUntil([&] { return shown.texts().size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return shown.errors().size() == 2; }));
     pump();
     EXPECT_EQ(events, std::vector<std::string>{"unplug"});
     sim.notify();
@@ -433,7 +436,9 @@ TEST_F(HidController, AHandlerThatThrowsLeavesTheControllerWorking) {
     EXPECT_EQ(sim.openHandles(ours), 0);
     EXPECT_NE(checkOut(0), nullptr);
   }
-  EXPECT_EQ(shown.texts(), (std::vector<QString>{"change", "unplug", "data"}));
+  std::vector<QString> texts;
+  for (const velmora_test::ErrorBox& b : shown.errors()) texts.push_back(b.text);
+  EXPECT_EQ(texts, (std::vector<QString>{"change", "unplug", "data"}));
 }
 
 TEST_F(HidController, StringsAreUtf16CutAt254AndEmptyWhenUnreadable) {

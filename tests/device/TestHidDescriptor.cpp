@@ -3,14 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 #include <string>
 #include <vector>
 
+#include "Files.h"
+#include "SimHidBackend.h"
 #include "hid/HidDescriptor.h"
 #include "hid/Hidraw.h"
-#include "SimHidBackend.h"
 
 namespace {
 using Bytes = std::vector<std::uint8_t>;
@@ -113,11 +113,8 @@ TEST(HidrawDescriptor, ReadFromTheNodesSysfsEntry) {
   ASSERT_TRUE(root.isValid());
   const QString dir = root.path() + "/class/hidraw/hidraw7/device";
   ASSERT_TRUE(QDir().mkpath(dir));
-  QFile f(dir + "/report_descriptor");
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
   const Bytes ours = SimHid::ColourMusicDescriptor();
-  f.write(reinterpret_cast<const char*>(ours.data()), qint64(ours.size()));
-  f.close();
+  velmora_test::WriteFile((dir + "/report_descriptor").toStdString(), std::string(ours.begin(), ours.end()));
 
   EXPECT_EQ(ReadHidrawReportDescriptor("/dev/hidraw7", root.path().toStdString()), ours);
   // No sysfs entry and no node: nothing, so the length reads 0.

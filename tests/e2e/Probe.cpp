@@ -24,8 +24,9 @@
 #include <functional>
 #include <string>
 
-#include "application/Application.h"
+#include "PanelHarness.h"
 #include "SimHidBackend.h"
+#include "application/Application.h"
 #include "main.h"
 
 namespace {
@@ -44,10 +45,10 @@ QString State(TfrmMain& w, SimHid& sim, const std::string& path) {
     if (b->fontColor() == clRed) red << b->objectName();
   }
   const auto reports = sim.writesTo(path);
-  const int lastMode = reports.empty() ? -1 : reports.back()[9];
+  const int lastMode = reports.empty() ? -1 : velmora_test::AsControlReport(reports.back()).Mode;
   QStringList lastModes;
   for (std::size_t i = reports.size() > 3 ? reports.size() - 3 : 0; i < reports.size(); ++i)
-    lastModes << QString::number(reports[i][9]);
+    lastModes << QString::number(velmora_test::AsControlReport(reports[i]).Mode);
   return QStringLiteral("mode=%1 down=%2 red=%3 manual=%4 timed=%5 cmu=%6 auto=%7 timer=%8 reports=%9 lastmode=%10 "
                         "linked=%11 handles=%12 lastmodes=%13")
       .arg(Mode)

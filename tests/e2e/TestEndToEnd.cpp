@@ -8,7 +8,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "../modes/PanelFixture.h"
+#include "PanelHarness.h"
+#include "SettingsFiles.h"
 #include "sound/SoundLayer.h"
 
 using namespace velmora_test;
@@ -49,63 +50,52 @@ time_t MTimeNs(const char* name) {
   return st.st_mtim.tv_sec * 1000000000L + st.st_mtim.tv_nsec;
 }
 
-class EndToEnd : public PanelFixture {
+class EndToEnd : public PanelHarness {
  protected:
   bool RealSound() const override { return true; }
   void SetUp() override {
     if (!std::getenv("PULSE_SERVER")) GTEST_SKIP() << "run through ctest: its fixture starts the sound server";
-    PanelFixture::SetUp();
-  }
-
-  // Runs the event loop until ok() holds or ms have passed.
-  bool WaitFor(const std::function<bool()>& ok, int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (!ok()) {
-      if (t.elapsed() > ms) return false;
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
+    PanelHarness::SetUp();
   }
 };
 
 TEST_F(EndToEnd, StartWithTheDeviceAttached) {
-  WriteFileBytes("set.dat", SettingsText(ToneLines()));
+  WriteFile("set.dat", SettingsText(ToneLines()));
   Start(true);
   EXPECT_NE(RecordHandle, 0u) << "recording from the default source";
   const auto reports = Reports();
   ASSERT_EQ(reports.size(), 1u);
-  EXPECT_EQ(reports[0][ReportModeByte], 1);
-  EXPECT_EQ(reports[0][10], 39);
-  EXPECT_EQ(W().StatusBar->panelText(1), QStringLiteral(" Устройство подключено"));
-  EXPECT_TRUE(W().LED1->status());
-  EXPECT_EQ(W().cmdAvt->fontColor(), clRed);
+  EXPECT_EQ(reports[0].Mode, 1);
+  EXPECT_EQ(reports[0].ZadMax, 39);
+  EXPECT_EQ(win->StatusBar->panelText(1), QStringLiteral(" Устройство подключено"));
+  EXPECT_TRUE(win->LED1->status());
+  EXPECT_EQ(win->cmdAvt->fontColor(), clRed);
 }
 
 // Colour music driven by a recorded 300 Hz tone; the device unplugged and plugged back under it.
 TEST_F(EndToEnd, ColourMusicFollowsAToneAndSurvivesUnplugging) {
-  WriteFileBytes("set.dat", SettingsText(ToneLines()));
+  WriteFile("set.dat", SettingsText(ToneLines()));
   Start(true);
-  Click(W().cmdCmu);
+  Click(win->cmdCmu);
   ASSERT_EQ(Mode, 3);
   Tone tone(300);
 
-  ASSERT_TRUE(WaitFor([&] { return LastReport()[1] > 100; }, 10000))
-      << "red output " << int(LastReport()[1]);
-  const auto rising = LastReport();
-  EXPECT_EQ(rising[ReportModeByte], 3);
-  EXPECT_GT(rising[1], rising[2]) << "green";
-  EXPECT_GT(rising[1], rising[3]) << "yellow";
-  EXPECT_GT(rising[1], rising[4]) << "blue";
-  EXPECT_GT(W().BarL8->position(), 0) << "the 400 Гц bar holds 300 Hz";
-  EXPECT_EQ(W().TimerRender->interval(), 20);
+  ASSERT_TRUE(waitUntil([&] { return LastReport().ColorR > 100; }))
+      << "red output " << int(LastReport().ColorR);
+  const ControlReport rising = LastReport();
+  EXPECT_EQ(rising.Mode, 3);
+  EXPECT_GT(rising.ColorR, rising.ColorG) << "green";
+  EXPECT_GT(rising.ColorR, rising.ColorY) << "yellow";
+  EXPECT_GT(rising.ColorR, rising.ColorB) << "blue";
+  EXPECT_GT(win->BarL8->position(), 0) << "the 400 Гц bar holds 300 Hz";
+  EXPECT_EQ(win->TimerRender->interval(), 20);
 
   // One report per tick, a tick per poll delay: over a second no more than 1000/20 of them
   // (plus the edges), and at least a fair share even on a loaded machine.
   const std::size_t before = Reports().size();
   QElapsedTimer second;
   second.start();
-  WaitFor([] { return false; }, 1000);
+  runFor(1000);
   const double elapsed = second.elapsed();
   const std::size_t ticks = Reports().size() - before;
   std::printf("reports in %.0f ms at a 20 ms poll delay: %zu\n", elapsed, ticks);
@@ -113,29 +103,29 @@ TEST_F(EndToEnd, ColourMusicFollowsAToneAndSurvivesUnplugging) {
   EXPECT_GE(double(ticks), elapsed / 20.0 * 0.3);
 
   // Unplugged in the middle of the run: no crash, the no-device status, nothing more written.
-  sim_->detach(path_);
-  ASSERT_TRUE(WaitFor([&] { return W().linkedDevice() == nullptr; }, 3000));
+  sim->detach(device);
+  ASSERT_TRUE(waitUntil([&] { return win->linkedDevice() == nullptr; }));
   Settle(100);
-  EXPECT_EQ(W().StatusBar->panelText(1), QStringLiteral(" Не найдено HID устройство"));
-  EXPECT_FALSE(W().LED1->status());
-  EXPECT_EQ(W().lblPRD->text(), QString());
-  EXPECT_EQ(sim_->openHandles(path_), 0);
-  const std::size_t afterUnplug = sim_->writes().size();
+  EXPECT_EQ(win->StatusBar->panelText(1), QStringLiteral(" Не найдено HID устройство"));
+  EXPECT_FALSE(win->LED1->status());
+  EXPECT_EQ(win->lblPRD->text(), QString());
+  EXPECT_EQ(sim->openHandles(device), 0);
+  const std::size_t afterUnplug = sim->writes().size();
   Settle(200);
-  EXPECT_EQ(sim_->writes().size(), afterUnplug) << "ticks go on, but nothing is written without a device";
-  EXPECT_TRUE(W().TimerRender->isActive());
+  EXPECT_EQ(sim->writes().size(), afterUnplug) << "ticks go on, but nothing is written without a device";
+  EXPECT_TRUE(win->TimerRender->isActive());
 
   // Plugged back: linked again, automatic mode, the state sent.
-  sim_->clearWrites();
-  const std::string again = sim_->attach(SimHid::ColourMusicDevice());
-  EXPECT_EQ(again, path_);
-  ASSERT_TRUE(WaitFor([&] { return W().linkedDevice() != nullptr; }, 3000));
+  sim->clearWrites();
+  const std::string again = sim->attach(SimHid::ColourMusicDevice());
+  EXPECT_EQ(again, device);
+  ASSERT_TRUE(waitUntil([&] { return win->linkedDevice() != nullptr; }));
   Settle(100);
   EXPECT_EQ(Mode, 1);
-  EXPECT_EQ(W().StatusBar->panelText(1), QStringLiteral(" Устройство подключено"));
-  EXPECT_TRUE(W().LED1->status());
+  EXPECT_EQ(win->StatusBar->panelText(1), QStringLiteral(" Устройство подключено"));
+  EXPECT_TRUE(win->LED1->status());
   ASSERT_FALSE(Reports().empty());
-  EXPECT_EQ(Reports().front()[ReportModeByte], 1);
+  EXPECT_EQ(Reports().front().Mode, 1);
   const std::size_t relinked = Reports().size();
   Settle(200);
   EXPECT_EQ(Reports().size(), relinked) << "the ticks that go on in automatic mode send nothing";
@@ -143,25 +133,25 @@ TEST_F(EndToEnd, ColourMusicFollowsAToneAndSurvivesUnplugging) {
 
 // "Выход": one last report in automatic mode, the device handed back, "set.dat" untouched.
 TEST_F(EndToEnd, ExitSendsAutomaticModeAndReleasesTheDevice) {
-  WriteFileBytes("set.dat", SettingsText(ToneLines()));
+  WriteFile("set.dat", SettingsText(ToneLines()));
   const time_t mtime = MTimeNs("set.dat");
   Start(true);
-  Click(W().cmdCmu);
+  Click(win->cmdCmu);
   Tone tone(300);
-  ASSERT_TRUE(WaitFor([&] { return Reports().size() > 5; }, 5000));
-  sim_->clearWrites();
-  Click(W().cmdExit);
+  ASSERT_TRUE(waitUntil([&] { return Reports().size() > 5; }));
+  sim->clearWrites();
+  Click(win->cmdExit);
   Settle(50);
-  EXPECT_FALSE(W().isVisible());
+  EXPECT_FALSE(win->isVisible());
   const auto reports = Reports();
   ASSERT_FALSE(reports.empty());
-  EXPECT_EQ(reports.back()[ReportModeByte], 1);
-  EXPECT_EQ(W().linkedDevice(), nullptr);
-  EXPECT_EQ(sim_->openHandles(path_), 0);
-  const std::size_t atExit = sim_->writes().size();
+  EXPECT_EQ(reports.back().Mode, 1);
+  EXPECT_EQ(win->linkedDevice(), nullptr);
+  EXPECT_EQ(sim->openHandles(device), 0);
+  const std::size_t atExit = sim->writes().size();
   Settle(200);
-  EXPECT_EQ(sim_->writes().size(), atExit) << "nothing after the last report";
-  EXPECT_EQ(ReadFileBytes("set.dat"), SettingsText(ToneLines()));
+  EXPECT_EQ(sim->writes().size(), atExit) << "nothing after the last report";
+  EXPECT_EQ(ReadFile("set.dat"), SettingsText(ToneLines()));
   EXPECT_EQ(MTimeNs("set.dat"), mtime);
 }
 
@@ -171,41 +161,37 @@ TEST_F(EndToEnd, SessionsSavedFileAndDamagedFile) {
   Start(false);
   EXPECT_EQ(Mode, 1);
   EXPECT_FALSE(QFile::exists("set.dat"));
-  W().spMax->setValue(50);
-  Click(W().cmdCmu);
-  W().tbKind->setValue(60);
-  W().seMaxR->setValue(700);
-  Click(W().cmdSave);
-  Click(W().cmdExit);
+  win->spMax->setValue(50);
+  Click(win->cmdCmu);
+  win->tbKind->setValue(60);
+  win->seMaxR->setValue(700);
+  Click(win->cmdSave);
+  Click(win->cmdExit);
   ASSERT_TRUE(QFile::exists("set.dat"));
-  const QByteArray saved = ReadFileBytes("set.dat");
-  win_.reset();
-  sim_.reset();
+  const std::string saved = ReadFile("set.dat");
 
-  ResetPanelState();  // a new run
+  Restart();
   Start(true);
   EXPECT_EQ(Settings.ZadMax, 50);
   EXPECT_EQ(Settings.Kind, 60);
   EXPECT_EQ(double(Settings.FreqMaxR), 700.0);
   ASSERT_EQ(Reports().size(), 1u);
-  EXPECT_EQ(Reports()[0][10], 50);
-  Click(W().cmdExit);
-  EXPECT_EQ(ReadFileBytes("set.dat"), saved) << "closing never saves";
-  win_.reset();
-  sim_.reset();
+  EXPECT_EQ(Reports()[0].ZadMax, 50);
+  Click(win->cmdExit);
+  EXPECT_EQ(ReadFile("set.dat"), saved) << "closing never saves";
 
-  QList<QByteArray> lines = saved.split('\n');
+  QList<QByteArray> lines = QByteArray::fromStdString(saved).split('\n');
   ASSERT_EQ(lines[11], "60\r");  // Kind
   lines[11] = "6O\r";
-  const QByteArray damaged = lines.join('\n');
-  WriteFileBytes("set.dat", damaged);
-  ResetPanelState();
+  const std::string damaged = lines.join('\n').toStdString();
+  WriteFile("set.dat", damaged);
+  Restart();
   Start(true);
   EXPECT_EQ(Settings.ZadMax, 50) << "the lines before the bad one";
-  EXPECT_EQ(ReadFileBytes("set.dat.bad"), damaged);
-  Click(W().cmdRuc);
+  EXPECT_EQ(ReadFile("set.dat.bad"), damaged);
+  Click(win->cmdRuc);
   EXPECT_EQ(Settings.ZadMax, 39) << "the defaults, read at the next entry into a mode that reads";
-  EXPECT_TRUE(boxes_.texts().empty());
+  EXPECT_TRUE(boxes.errors().empty());
 }
 
 }  // namespace

@@ -15,7 +15,8 @@
 #include <sstream>
 #include <string>
 
-#include "../modes/PanelFixture.h"
+#include "PanelHarness.h"
+#include "SettingsFiles.h"
 
 using namespace velmora_test;
 
@@ -66,12 +67,12 @@ std::map<int, std::pair<std::string, double>> ThreadCpu() {
   return out;
 }
 
-class Soak : public PanelFixture {
+class Soak : public PanelHarness {
  protected:
   bool RealSound() const override { return true; }
   void SetUp() override {
     if (!std::getenv("PULSE_SERVER")) GTEST_SKIP() << "run through ctest: its fixture starts the sound server";
-    PanelFixture::SetUp();
+    PanelHarness::SetUp();
   }
 };
 
@@ -81,11 +82,11 @@ TEST_F(Soak, ColourMusicAtOneMillisecondStaysFlat) {
   const int warmup = std::min(8, seconds / 3);
 
   // Poll delay 1 ms; red band around the tone.
-  WriteFileBytes("set.dat", SettingsText({"0", "0", "0", "0", "0", "0", "0", "0", "39", "5", "1", "50", "1", "5",
+  WriteFile("set.dat", SettingsText({"0", "0", "0", "0", "0", "0", "0", "0", "39", "5", "1", "50", "1", "5",
                                           "255", "2", "0", "80", "80", "80", "80", "250", "350", "1500", "3000",
                                           "540", "1500", "3000", "10000", "1000"}));
   Start(true);
-  Click(W().cmdCmu);
+  Click(win->cmdCmu);
   const std::string tone = "pactl load-module module-sine sink=tone frequency=300 >/dev/null";
   ASSERT_EQ(std::system(tone.c_str()), 0);
 
@@ -96,9 +97,9 @@ TEST_F(Soak, ColourMusicAtOneMillisecondStaysFlat) {
   feeder.setInterval(1);
   feeder.setTimerType(Qt::PreciseTimer);
   QObject::connect(&feeder, &QTimer::timeout, [&] {
-    if (sim_->queued(path_) >= 4) return;
+    if (sim->queued(device) >= 4) return;
     const auto b = std::uint8_t(fed++);
-    sim_->feed(path_, {b, std::uint8_t(b + 1), std::uint8_t(b + 2), std::uint8_t(b + 3), 4, 1, 2, 0});
+    sim->feed(device, {b, std::uint8_t(b + 1), std::uint8_t(b + 2), std::uint8_t(b + 3), 4, 1, 2, 0});
   });
   feeder.start();
 
@@ -112,14 +113,14 @@ TEST_F(Soak, ColourMusicAtOneMillisecondStaysFlat) {
       QEventLoop loop;
       QTimer::singleShot(std::min<qint64>(200, qint64(untilS * 1000) - clock.elapsed()), &loop, &QEventLoop::quit);
       loop.exec();
-      reports += sim_->writes().size();
-      sim_->clearWrites();
+      reports += sim->writes().size();
+      sim->clearWrites();
     }
   };
 
   runFor(warmup);
   const Sample start = Take(clock);
-  const std::size_t readsAtStart = sim_->readTimeouts(path_).size();
+  const std::size_t readsAtStart = sim->readTimeouts(device).size();
   const auto threadsAtStart = ThreadCpu();
   const std::uint64_t reportsAtStart = reports, fedAtStart = fed;
   std::printf("   t/s   RSS/kB  heap/kB  threads  CPU/%%\n");
@@ -134,7 +135,7 @@ TEST_F(Soak, ColourMusicAtOneMillisecondStaysFlat) {
     prev = s;
   }
   const Sample end = Take(clock);
-  const std::size_t readsAtEnd = sim_->readTimeouts(path_).size();
+  const std::size_t readsAtEnd = sim->readTimeouts(device).size();
   const auto threadsAtEnd = ThreadCpu();
   feeder.stop();
   (void)!std::system("pactl unload-module module-sine");
@@ -161,7 +162,7 @@ TEST_F(Soak, ColourMusicAtOneMillisecondStaysFlat) {
 
   EXPECT_EQ(end.threads, start.threads);
   EXPECT_GT(reports - reportsAtStart, 0u);
-  EXPECT_NE(W().linkedDevice(), nullptr);
+  EXPECT_NE(win->linkedDevice(), nullptr);
   EXPECT_EQ(Mode, 3);
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)

@@ -1,9 +1,12 @@
 // Band-edge editors and the band markers over the frequency scale.
 #include <QVariant>
 
-#include "GroupsFixture.h"
+#include "HandlerTrace.h"
+#include "PanelHarness.h"
 
 namespace {
+using namespace velmora_test;
+
 struct Place {
   int left, width;
   bool operator==(const Place&) const = default;
@@ -29,11 +32,16 @@ const Channel kYellow{"yellow", &TfrmMain::seMinY, &TfrmMain::seMaxY, &TfrmMain:
 const Channel kBlue{"blue", &TfrmMain::seMinB, &TfrmMain::seMaxB, &TfrmMain::polB, &TSettings::FreqMinB,
                     &TSettings::FreqMaxB, &TfrmMain::PolosaBmin, &TfrmMain::PolosaBmax};
 
-class Bands : public GroupsTest {
+class Bands : public PanelHarness {
  protected:
-  SpinEdit* low(const Channel& c) const { return form.get()->*c.low; }
-  SpinEdit* high(const Channel& c) const { return form.get()->*c.high; }
-  Panel* marker(const Channel& c) const { return form.get()->*c.marker; }
+  // A window never shown: activation does not run and no settings file is read.
+  void SetUp() override {
+    PanelHarness::SetUp();
+    Create(false);
+  }
+  SpinEdit* low(const Channel& c) const { return win.get()->*c.low; }
+  SpinEdit* high(const Channel& c) const { return win.get()->*c.high; }
+  Panel* marker(const Channel& c) const { return win.get()->*c.marker; }
   // The computed place; a width of zero or less leaves the widget itself 0 wide.
   Place place(const Channel& c) const {
     const Panel* m = marker(c);
@@ -47,8 +55,8 @@ class Bands : public GroupsTest {
     Settings.*c.highField = hi;
     low(c)->setValue(double(Settings.*c.lowField));
     high(c)->setValue(double(Settings.*c.highField));
-    (form.get()->*c.placeByLow)();
-    (form.get()->*c.placeByHigh)();
+    (win.get()->*c.placeByLow)();
+    (win.get()->*c.placeByHigh)();
   }
 };
 
@@ -63,12 +71,12 @@ TEST_F(Bands, ScalePositionsOfTheLowAndHighEdges) {
     SCOPED_TRACE(c.hz);
     // Low edge: the left edge is x(f), with 0 alone replaced by 2.
     low(kRed)->setValue(c.hz);
-    form->PolosaRmin();
+    win->PolosaRmin();
     EXPECT_EQ(place(kRed).left, c.x == 0 ? 2 : c.x);
     // High edge: the width ends the marker at x(f) + 2.
     if (c.hz <= 10000) {
       high(kRed)->setValue(c.hz);
-      form->PolosaRmax();
+      win->PolosaRmax();
       EXPECT_EQ(place(kRed).left + place(kRed).width, c.x + 2);
     }
   }
@@ -121,7 +129,7 @@ TEST_F(Bands, LoadedBandsAndLaterEdgeChanges) {
 }
 
 TEST_F(Bands, InvertedAndEqualEdgesGiveWidthsOfZeroOrLess) {
-  takeSent();
+  TakeReports();
   high(kRed)->setValue(1000);
   low(kRed)->setValue(3000);
   EXPECT_EQ(place(kRed), (Place{252, -170}));
@@ -136,21 +144,21 @@ TEST_F(Bands, InvertedAndEqualEdgesGiveWidthsOfZeroOrLess) {
   EXPECT_EQ(place(kYellow), (Place{252, -2}));
   high(kYellow)->setValue(3001);  // still x 252
   EXPECT_EQ(place(kYellow), (Place{252, 2}));
-  EXPECT_EQ(writeCount(), 0);
+  EXPECT_EQ(sim->writes().size(), 0);
 }
 
 TEST_F(Bands, EdgesAreStoredInEveryModeAndNeverSent) {
   const Channel* channels[] = {&kRed, &kGreen, &kYellow, &kBlue};
   for (std::uint8_t mode : {ModeOff, ModeAuto, ModeManual, ModeCmu, ModeTimed}) {
     Mode = mode;
-    takeSent();
+    TakeReports();
     for (const Channel* ch : channels) {
       low(*ch)->setValue(100 + mode);
       high(*ch)->setValue(9000 + mode);
       EXPECT_EQ(Settings.*ch->lowField, 100 + mode) << ch->name;
       EXPECT_EQ(Settings.*ch->highField, 9000 + mode) << ch->name;
     }
-    EXPECT_EQ(writeCount(), 0) << "mode " << int(mode);
+    EXPECT_EQ(sim->writes().size(), 0) << "mode " << int(mode);
   }
 }
 
@@ -158,11 +166,11 @@ TEST_F(Bands, ReadsTheEditorsNotTheFields) {
   // A field that differs from its editor (read from the file, never loaded) plays no part.
   Settings.FreqMinG = 9000;
   Settings.FreqMaxG = 100;
-  form->PolosaGmin();
-  form->PolosaGmax();
+  win->PolosaGmin();
+  win->PolosaGmax();
   EXPECT_EQ(place(kGreen), (Place{126, 128}));
   // A handler run with no matching sender changes nothing.
-  form->FreqChange();
+  win->FreqChange();
   EXPECT_EQ(Settings.FreqMinG, 9000);
   EXPECT_EQ(place(kGreen), (Place{126, 128}));
 }

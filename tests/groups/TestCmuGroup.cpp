@@ -3,14 +3,19 @@
 #include <QVariant>
 #include <cstring>
 
-#include "GroupsFixture.h"
+#include "HandlerTrace.h"
+#include "PanelHarness.h"
 
 namespace {
-class CmuGroup : public GroupsTest {
+using namespace velmora_test;
+
+class CmuGroup : public PanelHarness {
  protected:
+  // A window never shown: activation does not run and no settings file is read.
   void SetUp() override {
-    GroupsTest::SetUp();
-    TfrmMain* f = form.get();
+    PanelHarness::SetUp();
+    Create(false);
+    TfrmMain* f = win.get();
     for (ColorTrackBar* b : {f->bR, f->bG, f->bY, f->bB})
       trace.watch(b, &ColorTrackBar::posChange, f, &TfrmMain::UsChange, b->objectName());
     for (SpinEdit* e : {f->seMinR, f->seMaxR, f->seMinG, f->seMaxG, f->seMinY, f->seMaxY, f->seMinB, f->seMaxB})
@@ -19,19 +24,19 @@ class CmuGroup : public GroupsTest {
                         f->tbOs})
       trace.watch(e, &SpinEdit::change, f, &TfrmMain::ParamChange, e->objectName());
     trace.watch(f->rgTipComp, &RadioGroup::click, f, &TfrmMain::rgTipCompClick, "rgTipComp");
-    linkDevice();
+    LinkDevice();
   }
   // As the other mode buttons and activation leave the group.
   void idle(std::uint8_t mode = ModeAuto) {
     Mode = mode;
-    form->TrackCMUDisable();
+    win->TrackCMUDisable();
     trace.take();
-    takeSent();
+    TakeReports();
   }
   // As the colour-music button does, once it has re-read the settings.
   void enter() {
     Mode = ModeCmu;
-    form->TrackCMUEnable();
+    win->TrackCMUEnable();
   }
   static int scaleX(int hz) { return hz * 841 / 10000; }
   static void expectMarker(const Panel* m, int lo, int hi) {
@@ -61,7 +66,7 @@ TEST_F(CmuGroup, EnteringEnablesColoursAndLoadsEveryControlInOrder) {
   // Every value was in range, so the handlers stored back exactly what was loaded.
   EXPECT_EQ(std::memcmp(&before, &Settings, sizeof Settings), 0);
   // Two reports from inside the load: the fade's and the background delay's.
-  const std::vector<ControlReport> sent = takeSent();
+  const std::vector<ControlReport> sent = TakeReports();
   ASSERT_EQ(sent.size(), 2u);
   for (const ControlReport& r : sent) {
     EXPECT_EQ(r.ZatHi << 8 | r.ZatLo, 500);
@@ -69,7 +74,7 @@ TEST_F(CmuGroup, EnteringEnablesColoursAndLoadsEveryControlInOrder) {
     EXPECT_EQ(r.Mode, ModeCmu);
   }
 
-  TfrmMain* f = form.get();
+  TfrmMain* f = win.get();
   for (QWidget* w : std::initializer_list<QWidget*>{f->bR, f->edRed, f->bG, f->edGreen, f->bY, f->edYellow, f->bB,
                                                     f->edBlue, f->gbUroven, f->seMinR, f->seMaxB, f->tbKind,
                                                     f->tbSleep, f->tbARU, f->tbZat, f->tbOs, f->seFR, f->seFB,
@@ -108,8 +113,8 @@ TEST_F(CmuGroup, LevelsOutsideTheBarRangeAreIgnoredAndKept) {
   Settings.UrovenB = 1;  // the bar already shows 1
   enter();
   EXPECT_FALSE(trace.take().contains(QRegularExpression(QStringLiteral("(^| )b[RGYB]\\("))));
-  for (ColorTrackBar* b : {form->bR, form->bG, form->bY, form->bB}) EXPECT_EQ(b->position(), 1);
-  for (Digits* d : {form->edRed, form->edGreen, form->edYellow, form->edBlue}) EXPECT_EQ(d->value(), 1);
+  for (ColorTrackBar* b : {win->bR, win->bG, win->bY, win->bB}) EXPECT_EQ(b->position(), 1);
+  for (Digits* d : {win->edRed, win->edGreen, win->edYellow, win->edBlue}) EXPECT_EQ(d->value(), 1);
   EXPECT_EQ(Settings.UrovenR, 0);
   EXPECT_EQ(Settings.UrovenG, -3);
   EXPECT_EQ(Settings.UrovenY, 300);
@@ -120,7 +125,7 @@ TEST_F(CmuGroup, LevelsOutsideTheBarRangeAreIgnoredAndKept) {
   Settings.UrovenG = 77;
   enter();
   EXPECT_EQ(trace.take(), QStringLiteral("bG()"));
-  EXPECT_EQ(form->bG->position(), 77);
+  EXPECT_EQ(win->bG->position(), 77);
   EXPECT_EQ(Settings.UrovenG, 77);
 }
 
@@ -141,24 +146,24 @@ TEST_F(CmuGroup, FadeAndBackgroundDelayFollowWhatTheEditorsShow) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    form->tbZat->setValue(c.editorsBefore);
-    form->tbZatF->setValue(c.editorsBefore);
+    win->tbZat->setValue(c.editorsBefore);
+    win->tbZatF->setValue(c.editorsBefore);
     idle();
     Settings.Zat = c.stored;
     Settings.ZatF = c.stored;
     enter();
-    EXPECT_EQ(form->tbZat->value(), c.shown);
-    EXPECT_EQ(form->tbZatF->value(), c.shown);
+    EXPECT_EQ(win->tbZat->value(), c.shown);
+    EXPECT_EQ(win->tbZatF->value(), c.shown);
     EXPECT_EQ(Settings.Zat, c.after);
     EXPECT_EQ(Settings.ZatF, c.after);
-    EXPECT_EQ(takeSent().size(), c.reports);
+    EXPECT_EQ(TakeReports().size(), c.reports);
   }
   // One changed value sends exactly one report.
   idle();
   Settings.Zat = 999;
   Settings.ZatF = 4321;
   enter();
-  const std::vector<ControlReport> sent = takeSent();
+  const std::vector<ControlReport> sent = TakeReports();
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].ZatFHi << 8 | sent[0].ZatFLo, 4321);
 }
@@ -178,18 +183,18 @@ TEST_F(CmuGroup, CompressionChoiceAndTheControlsThatDependOnIt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "item " << c.itemBefore << ", TipComp " << int(c.tipComp));
-    form->rgTipComp->setItemIndex(c.itemBefore);
-    form->gbComp->setEnabled(c.compEnabledBefore);
-    form->tbOs->setEnabled(c.compEnabledBefore);
-    form->gbComp->setFontColor(c.compEnabledBefore ? clBlack : clGray);
+    win->rgTipComp->setItemIndex(c.itemBefore);
+    win->gbComp->setEnabled(c.compEnabledBefore);
+    win->tbOs->setEnabled(c.compEnabledBefore);
+    win->gbComp->setFontColor(c.compEnabledBefore ? clBlack : clGray);
     idle();
     Settings.TipComp = c.tipComp;
     enter();
-    EXPECT_EQ(form->rgTipComp->itemIndex(), c.item);
+    EXPECT_EQ(win->rgTipComp->itemIndex(), c.item);
     EXPECT_EQ(Settings.TipComp, c.stored);
-    EXPECT_EQ(form->gbComp->isEnabled(), c.logarithm);
-    EXPECT_EQ(form->tbOs->isEnabled(), c.logarithm);
-    EXPECT_EQ(form->gbComp->fontColor(), c.logarithm ? clBlack : clGray);
+    EXPECT_EQ(win->gbComp->isEnabled(), c.logarithm);
+    EXPECT_EQ(win->tbOs->isEnabled(), c.logarithm);
+    EXPECT_EQ(win->gbComp->fontColor(), c.logarithm ? clBlack : clGray);
   }
 }
 
@@ -197,24 +202,24 @@ TEST_F(CmuGroup, EveryMarkerIsPlacedAgainEvenWhenNoEditorChanged) {
   // The design band values, which the editors already show.
   Settings.FreqMinR = 1; Settings.FreqMaxR = 540; Settings.FreqMinG = 1500; Settings.FreqMaxG = 3000;
   Settings.FreqMinY = 540; Settings.FreqMaxY = 1500; Settings.FreqMinB = 3000; Settings.FreqMaxB = 10000;
-  ASSERT_EQ(form->polR->x(), 72);  // still at the design place
+  ASSERT_EQ(win->polR->x(), 72);  // still at the design place
   idle();
   enter();
   EXPECT_FALSE(trace.take().contains(QStringLiteral("seM")));
-  expectMarker(form->polR, 1, 540);
-  expectMarker(form->polG, 1500, 3000);
-  expectMarker(form->polY, 540, 1500);
-  expectMarker(form->polB, 3000, 10000);
-  EXPECT_EQ(form->polR->property("markerWidth").toInt(), 45);
-  EXPECT_EQ(form->polB->property("markerWidth").toInt(), 591);
+  expectMarker(win->polR, 1, 540);
+  expectMarker(win->polG, 1500, 3000);
+  expectMarker(win->polY, 540, 1500);
+  expectMarker(win->polB, 3000, 10000);
+  EXPECT_EQ(win->polR->property("markerWidth").toInt(), 45);
+  EXPECT_EQ(win->polB->property("markerWidth").toInt(), 591);
 
   // A changed low edge places the marker through its handler first; the marker still ends as
   // the high-edge placement leaves it.
   idle();
   Settings.FreqMinR = 5;
   enter();
-  EXPECT_EQ(form->polR->x(), 2);
-  EXPECT_EQ(form->polR->property("markerWidth").toInt(), 45);
+  EXPECT_EQ(win->polR->x(), 2);
+  EXPECT_EQ(win->polR->property("markerWidth").toInt(), 45);
 }
 
 TEST_F(CmuGroup, OutOfRangeValuesShowClampedAndAreStoredOnlyWhenTheShownValueChanged) {
@@ -232,10 +237,10 @@ TEST_F(CmuGroup, OutOfRangeValuesShowClampedAndAreStoredOnlyWhenTheShownValueCha
   enter();
   EXPECT_EQ(Settings.FreqMinR, 0);
   EXPECT_EQ(Settings.FreqMaxB, 20000);
-  EXPECT_EQ(form->seMaxB->value(), 10000);
-  EXPECT_EQ(form->tbKind->value(), 1);
+  EXPECT_EQ(win->seMaxB->value(), 10000);
+  EXPECT_EQ(win->tbKind->value(), 1);
   EXPECT_EQ(Settings.Kind, 1);
-  EXPECT_EQ(form->tbARU->value(), 50);
+  EXPECT_EQ(win->tbARU->value(), 50);
   EXPECT_EQ(Settings.ARU, 50);
   EXPECT_EQ(Settings.Os, 1.1f);
   EXPECT_EQ(trace.take(), QStringLiteral("tbKind() tbARU() tbOs()"));
@@ -243,22 +248,22 @@ TEST_F(CmuGroup, OutOfRangeValuesShowClampedAndAreStoredOnlyWhenTheShownValueCha
 
 TEST_F(CmuGroup, IdleStateResetsTheBarsAndGreysTheGroupButKeepsTheStoredValues) {
   // From a fresh window: bR, bG, bY stand at 2 and move; bB stands at 1 and raises nothing.
-  const TColor blueEnd = form->edBlue->gradientTo();
+  const TColor blueEnd = win->edBlue->gradientTo();
   Mode = ModeAuto;
   Settings.UrovenR = 9; Settings.UrovenG = 8; Settings.UrovenY = 7; Settings.UrovenB = 6;
   Settings.TipComp = 1;
-  form->rgTipComp->setItemIndex(1);  // gbComp on, black
-  takeSent();
+  win->rgTipComp->setItemIndex(1);  // gbComp on, black
+  TakeReports();
   trace.take();
   const TSettings before = Settings;
-  const double values[] = {form->seMinR->value(), form->tbZat->value(), form->tbOs->value(), form->seFB->value()};
-  const QRect marker = form->polY->geometry();
-  const TColor barEnds[] = {form->bR->colorTo(), form->bG->colorTo(), form->bY->colorTo(), form->bB->colorTo()};
+  const double values[] = {win->seMinR->value(), win->tbZat->value(), win->tbOs->value(), win->seFB->value()};
+  const QRect marker = win->polY->geometry();
+  const TColor barEnds[] = {win->bR->colorTo(), win->bG->colorTo(), win->bY->colorTo(), win->bB->colorTo()};
 
-  form->TrackCMUDisable();
+  win->TrackCMUDisable();
 
   EXPECT_EQ(trace.take(), QStringLiteral("bR() bG() bY()"));
-  TfrmMain* f = form.get();
+  TfrmMain* f = win.get();
   ColorTrackBar* bars[] = {f->bR, f->bG, f->bY, f->bB};
   Digits* displays[] = {f->edRed, f->edGreen, f->edYellow, f->edBlue};
   const TColor ends[] = {0x000001, 0x000100, 0x000101, blueEnd};
@@ -293,7 +298,7 @@ TEST_F(CmuGroup, IdleStateResetsTheBarsAndGreysTheGroupButKeepsTheStoredValues) 
   EXPECT_EQ(f->tbOs->value(), values[2]);
   EXPECT_EQ(f->seFB->value(), values[3]);
   EXPECT_EQ(std::memcmp(&before, &Settings, sizeof Settings), 0);
-  EXPECT_EQ(writeCount(), 0);
+  EXPECT_EQ(sim->writes().size(), 0);
 }
 
 TEST_F(CmuGroup, IdleAfterWorkingKeepsTheLevelsForTheNextEntry) {
@@ -303,10 +308,10 @@ TEST_F(CmuGroup, IdleAfterWorkingKeepsTheLevelsForTheNextEntry) {
   idle(ModeOff);
   EXPECT_EQ(Settings.UrovenR, 100);
   EXPECT_EQ(Settings.UrovenB, 103);
-  EXPECT_EQ(form->edBlue->gradientTo(), 0x010000u);
-  EXPECT_EQ(form->edYellow->gradientTo(), 0x000101u);
+  EXPECT_EQ(win->edBlue->gradientTo(), 0x010000u);
+  EXPECT_EQ(win->edYellow->gradientTo(), 0x000101u);
   enter();
-  EXPECT_EQ(form->bR->position(), 100);
-  EXPECT_EQ(form->edRed->gradientTo(), 0x000064u);
+  EXPECT_EQ(win->bR->position(), 100);
+  EXPECT_EQ(win->edRed->gradientTo(), 0x000064u);
 }
 }  // namespace

@@ -5,14 +5,19 @@
 #include <cstdlib>
 #include <functional>
 
-#include "GroupsFixture.h"
+#include "HandlerTrace.h"
+#include "PanelHarness.h"
 
 namespace {
-class CmuParams : public GroupsTest {
+using namespace velmora_test;
+
+class CmuParams : public PanelHarness {
  protected:
+  // A window never shown: activation does not run and no settings file is read.
   void SetUp() override {
-    GroupsTest::SetUp();
-    linkDevice();
+    PanelHarness::SetUp();
+    Create(false);
+    LinkDevice();
   }
 };
 
@@ -29,10 +34,10 @@ TEST_F(CmuParams, LevelBarShowsItsPositionAndStoresOnlyInColourMusicMode) {
       {&TfrmMain::bG, &TfrmMain::edGreen, &TSettings::UrovenG, 0x008000, 0x00FF00},
       {&TfrmMain::bB, &TfrmMain::edBlue, &TSettings::UrovenB, 0x800000, 0xFF0000},
   };
-  takeSent();
+  TakeReports();
   for (const Case& c : cases) {
-    ColorTrackBar* bar = form.get()->*c.bar;
-    Digits* display = form.get()->*c.display;
+    ColorTrackBar* bar = win.get()->*c.bar;
+    Digits* display = win.get()->*c.display;
     SCOPED_TRACE(bar->objectName().toStdString());
     Settings.*c.level = -7;
 
@@ -48,7 +53,7 @@ TEST_F(CmuParams, LevelBarShowsItsPositionAndStoresOnlyInColourMusicMode) {
     EXPECT_EQ(display->gradientTo(), c.at255);
     EXPECT_EQ(Settings.*c.level, 255);
   }
-  EXPECT_EQ(writeCount(), 0);
+  EXPECT_EQ(sim->writes().size(), 0);
 }
 
 TEST_F(CmuParams, EditorValuesReachTheirFieldsAndOnlyFadeAndBackgroundDelaySend) {
@@ -72,14 +77,14 @@ TEST_F(CmuParams, EditorValuesReachTheirFieldsAndOnlyFadeAndBackgroundDelaySend)
   };
   for (std::uint8_t mode : {ModeAuto, ModeOff}) {  // the mode plays no part
     for (const Case& c : cases) {
-      SpinEdit* e = form.get()->*c.editor;
+      SpinEdit* e = win.get()->*c.editor;
       SCOPED_TRACE(::testing::Message() << e->objectName().toStdString() << " mode " << int(mode));
       Mode = mode;
       e->setValue(c.from);
-      takeSent();
+      TakeReports();
       e->setValue(c.to);
       EXPECT_EQ(c.field(), c.expected);
-      const std::vector<ControlReport> sent = takeSent();
+      const std::vector<ControlReport> sent = TakeReports();
       ASSERT_EQ(sent.size(), c.sends ? 1u : 0u);
       if (c.sends) {
         // The report carries the new value, high byte first.
@@ -99,28 +104,28 @@ float nearestToShown(const SpinEdit* e) {
 }
 
 TEST_F(CmuParams, LogarithmBaseIsTheFloatNearestTheShownValue) {
-  form->tbOs->setValue(2.0);
-  form->tbOs->setValue(2.3);
+  win->tbOs->setValue(2.0);
+  win->tbOs->setValue(2.3);
   EXPECT_EQ(Settings.Os, 2.3f);
-  form->tbOs->setValue(2.0);
+  win->tbOs->setValue(2.0);
   EXPECT_EQ(Settings.Os, 2.0f);
   // Every value the editor can show, 1.10 to 10.00.
   for (int hundredths = 110; hundredths <= 1000; ++hundredths) {
-    form->tbOs->setValue(hundredths / 100.0);
-    ASSERT_EQ(Settings.Os, nearestToShown(form->tbOs)) << form->tbOs->text().toStdString();
+    win->tbOs->setValue(hundredths / 100.0);
+    ASSERT_EQ(Settings.Os, nearestToShown(win->tbOs)) << win->tbOs->text().toStdString();
   }
   // A finer value (a float read from the file) is stored as the two decimals it shows.
   for (double v : {double(2.345f), 2.345, 3.14159, double(7.005f)}) {
-    form->tbOs->setValue(1.5);
-    form->tbOs->setValue(v);
-    EXPECT_EQ(Settings.Os, nearestToShown(form->tbOs)) << v << " shown as " << form->tbOs->text().toStdString();
+    win->tbOs->setValue(1.5);
+    win->tbOs->setValue(v);
+    EXPECT_EQ(Settings.Os, nearestToShown(win->tbOs)) << v << " shown as " << win->tbOs->text().toStdString();
   }
-  EXPECT_EQ(writeCount(), 0);
+  EXPECT_EQ(sim->writes().size(), 0);
 }
 
 TEST_F(CmuParams, TypingInTheFadeSendsAtEachKeystrokeThatChangesTheValue) {
-  takeSent();
-  QLineEdit* edit = form->tbZat->lineEdit();
+  TakeReports();
+  QLineEdit* edit = win->tbZat->lineEdit();
   edit->selectAll();
   QTest::keyClicks(edit, QStringLiteral("2500"));
   // A leading zero changes the text but not the value: nothing goes out.
@@ -128,34 +133,34 @@ TEST_F(CmuParams, TypingInTheFadeSendsAtEachKeystrokeThatChangesTheValue) {
   QTest::keyClick(edit, Qt::Key_0);
   EXPECT_EQ(edit->text(), QStringLiteral("02500"));
   std::vector<unsigned> sentZat;
-  for (const ControlReport& r : takeSent()) sentZat.push_back(r.ZatHi << 8 | r.ZatLo);
+  for (const ControlReport& r : TakeReports()) sentZat.push_back(r.ZatHi << 8 | r.ZatLo);
   EXPECT_EQ(sentZat, (std::vector<unsigned>{2, 25, 250, 2500}));
   EXPECT_EQ(Settings.Zat, 2500);
 }
 
 TEST_F(CmuParams, CompressionChoiceGatesTheLogarithmBase) {
   HandlerTrace trace;
-  trace.watch(form->rgTipComp, &RadioGroup::click, form.get(), &TfrmMain::rgTipCompClick, "rgTipCompClick");
-  takeSent();
+  trace.watch(win->rgTipComp, &RadioGroup::click, win.get(), &TfrmMain::rgTipCompClick, "rgTipCompClick");
+  TakeReports();
 
-  form->rgTipComp->button(1)->click();  // the user picks "Логарифм"
+  win->rgTipComp->button(1)->click();  // the user picks "Логарифм"
   EXPECT_EQ(Settings.TipComp, 1);
-  EXPECT_TRUE(form->gbComp->isEnabled());
-  EXPECT_TRUE(form->tbOs->isEnabled());
-  EXPECT_EQ(form->gbComp->fontColor(), clBlack);
+  EXPECT_TRUE(win->gbComp->isEnabled());
+  EXPECT_TRUE(win->tbOs->isEnabled());
+  EXPECT_EQ(win->gbComp->fontColor(), clBlack);
 
-  form->rgTipComp->button(0)->click();  // back to "Корень"
+  win->rgTipComp->button(0)->click();  // back to "Корень"
   EXPECT_EQ(Settings.TipComp, 0);
-  EXPECT_FALSE(form->gbComp->isEnabled());
-  EXPECT_FALSE(form->tbOs->isEnabled());
-  EXPECT_EQ(form->gbComp->fontColor(), clGray);
+  EXPECT_FALSE(win->gbComp->isEnabled());
+  EXPECT_FALSE(win->tbOs->isEnabled());
+  EXPECT_EQ(win->gbComp->fontColor(), clGray);
   EXPECT_EQ(trace.take(), QStringLiteral("rgTipCompClick() rgTipCompClick()"));
 
   // Setting the item already selected runs nothing and keeps the field.
   Settings.TipComp = 9;
-  form->rgTipComp->setItemIndex(0);
+  win->rgTipComp->setItemIndex(0);
   EXPECT_EQ(trace.take(), QString());
   EXPECT_EQ(Settings.TipComp, 9);
-  EXPECT_EQ(writeCount(), 0);
+  EXPECT_EQ(sim->writes().size(), 0);
 }
 }  // namespace

@@ -2,35 +2,40 @@
 #include <QStringList>
 #include <vector>
 
-#include "GroupsFixture.h"
+#include "HandlerTrace.h"
+#include "PanelHarness.h"
 
 namespace {
+using namespace velmora_test;
+
 struct Pair {
   int max, min;
   bool operator==(const Pair&) const = default;
 };
 std::ostream& operator<<(std::ostream& os, const Pair& p) { return os << '(' << p.max << ", " << p.min << ')'; }
 
-class Delays : public GroupsTest {
+class Delays : public PanelHarness {
  protected:
+  // A window never shown: activation does not run and no settings file is read.
   void SetUp() override {
-    GroupsTest::SetUp();
-    trace.watch(form->spMax, &SpinEdit::change, form.get(), &TfrmMain::spMaxChange, "spMaxChange");
-    trace.watch(form->spMin, &SpinEdit::change, form.get(), &TfrmMain::spMinChange, "spMinChange");
-    if (withDevice()) linkDevice();
+    PanelHarness::SetUp();
+    Create(false);
+    trace.watch(win->spMax, &SpinEdit::change, win.get(), &TfrmMain::spMaxChange, "spMaxChange");
+    trace.watch(win->spMin, &SpinEdit::change, win.get(), &TfrmMain::spMinChange, "spMinChange");
+    if (withDevice()) LinkDevice();
   }
   virtual bool withDevice() const { return true; }
-  Pair shown() const { return {int(form->spMax->value()), int(form->spMin->value())}; }
+  Pair shown() const { return {int(win->spMax->value()), int(win->spMin->value())}; }
   static Pair stored() { return {Settings.ZadMax, Settings.ZadMin}; }
   std::vector<Pair> sentPairs() {
     std::vector<Pair> pairs;
-    for (const ControlReport& r : takeSent()) pairs.push_back({r.ZadMax, r.ZadMin});
+    for (const ControlReport& r : TakeReports()) pairs.push_back({r.ZadMax, r.ZadMin});
     return pairs;
   }
   // Editors and fields both at p, as the user finds them.
   void setUpPair(Pair p) {
-    form->spMax->setValue(p.max);
-    form->spMin->setValue(p.min);
+    win->spMax->setValue(p.max);
+    win->spMin->setValue(p.min);
     Settings.ZadMax = std::uint8_t(p.max);
     Settings.ZadMin = std::uint8_t(p.min);
   }
@@ -38,8 +43,8 @@ class Delays : public GroupsTest {
   void load(Pair p) {
     Settings.ZadMax = std::uint8_t(p.max);
     Settings.ZadMin = std::uint8_t(p.min);
-    form->spMax->setValue(Settings.ZadMax);
-    form->spMin->setValue(Settings.ZadMin);
+    win->spMax->setValue(Settings.ZadMax);
+    win->spMin->setValue(Settings.ZadMin);
   }
 
   HandlerTrace trace;
@@ -70,9 +75,9 @@ TEST_F(Delays, UserChangesKeepMinimumBelowMaximumAndSendEachHandlerRun) {
     ASSERT_EQ(shown(), c.before);
     ASSERT_EQ(stored(), c.before);
     trace.take();
-    takeSent();
+    TakeReports();
 
-    (c.maximum ? form->spMax : form->spMin)->setValue(c.to);
+    (c.maximum ? win->spMax : win->spMin)->setValue(c.to);
 
     EXPECT_EQ(shown(), c.after);
     EXPECT_EQ(stored(), c.after);
@@ -119,10 +124,10 @@ TEST_F(Delays, EachHandlerStoresOnlyItsOwnFieldInAnyMode) {
   Mode = ModeOff;
   Settings.ZadMax = 7;
   Settings.ZadMin = 9;
-  form->spMax->setValue(41);
+  win->spMax->setValue(41);
   EXPECT_EQ(stored(), (Pair{41, 9}));
   EXPECT_EQ(sentPairs(), (std::vector<Pair>{{41, 9}}));
-  form->spMin->setValue(6);
+  win->spMin->setValue(6);
   EXPECT_EQ(stored(), (Pair{41, 6}));
   EXPECT_EQ(sentPairs(), (std::vector<Pair>{{41, 6}}));
 }
@@ -133,45 +138,45 @@ class DelaysWithoutDevice : public Delays {
 
 TEST_F(DelaysWithoutDevice, ValuesAreStoredAndNothingGoesOut) {
   sim->attach(SimHid::Mouse());
-  QTest::qWait(50);  // a device pass that finds nothing to link
-  ASSERT_EQ(form->linkedDevice(), nullptr);
-  form->spMin->setValue(40);
+  runFor(50);  // a device pass that finds nothing to link
+  ASSERT_EQ(win->linkedDevice(), nullptr);
+  win->spMin->setValue(40);
   EXPECT_EQ(shown(), (Pair{41, 40}));
   EXPECT_EQ(stored(), (Pair{41, 40}));
-  EXPECT_EQ(writeCount(), 0);
+  EXPECT_EQ(sim->writes().size(), 0);
 }
 
 TEST_F(Delays, SwitchingTheGroupsChangesLookOnly) {
-  takeSent();
+  TakeReports();
   Settings.ZadMax = 77;
   Settings.ZadMin = 66;
   const Pair before = shown();
 
-  form->ZadDisable();
-  for (QWidget* w : std::initializer_list<QWidget*>{form->rgZad, form->spMax, form->spMin, form->gbZad, form->lblZad})
+  win->ZadDisable();
+  for (QWidget* w : std::initializer_list<QWidget*>{win->rgZad, win->spMax, win->spMin, win->gbZad, win->lblZad})
     EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
-  EXPECT_EQ(form->rgZad->fontColor(), clGray);
-  EXPECT_EQ(form->gbZad->fontColor(), clGray);
+  EXPECT_EQ(win->rgZad->fontColor(), clGray);
+  EXPECT_EQ(win->gbZad->fontColor(), clGray);
   // The labels and editors have no font of their own: the groups' grey reaches them.
-  EXPECT_EQ(form->Label1->fontColor(), clGray);
-  EXPECT_EQ(form->Label2->fontColor(), clGray);
-  EXPECT_EQ(form->lblZad->fontColor(), clGray);
-  EXPECT_EQ(form->spMax->fontColor(), clGray);
-  EXPECT_EQ(form->spMin->fontColor(), clGray);
+  EXPECT_EQ(win->Label1->fontColor(), clGray);
+  EXPECT_EQ(win->Label2->fontColor(), clGray);
+  EXPECT_EQ(win->lblZad->fontColor(), clGray);
+  EXPECT_EQ(win->spMax->fontColor(), clGray);
+  EXPECT_EQ(win->spMin->fontColor(), clGray);
 
-  form->ZadEnable();
-  for (QWidget* w : std::initializer_list<QWidget*>{form->rgZad, form->spMax, form->spMin, form->gbZad, form->lblZad})
+  win->ZadEnable();
+  for (QWidget* w : std::initializer_list<QWidget*>{win->rgZad, win->spMax, win->spMin, win->gbZad, win->lblZad})
     EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
-  EXPECT_EQ(form->rgZad->fontColor(), clBlack);
-  EXPECT_EQ(form->gbZad->fontColor(), clBlack);
-  EXPECT_EQ(form->Label1->fontColor(), clBlack);
-  EXPECT_EQ(form->lblZad->fontColor(), clBlack);
-  EXPECT_EQ(form->spMin->fontColor(), clBlack);
+  EXPECT_EQ(win->rgZad->fontColor(), clBlack);
+  EXPECT_EQ(win->gbZad->fontColor(), clBlack);
+  EXPECT_EQ(win->Label1->fontColor(), clBlack);
+  EXPECT_EQ(win->lblZad->fontColor(), clBlack);
+  EXPECT_EQ(win->spMin->fontColor(), clBlack);
 
   EXPECT_EQ(shown(), before);
   EXPECT_EQ(stored(), (Pair{77, 66}));
-  EXPECT_EQ(form->lblZad->text(), QStringLiteral("0 сек"));
+  EXPECT_EQ(win->lblZad->text(), QStringLiteral("0 сек"));
   EXPECT_EQ(trace.take(), QString());
-  EXPECT_EQ(writeCount(), 0);
+  EXPECT_EQ(sim->writes().size(), 0);
 }
 }  // namespace

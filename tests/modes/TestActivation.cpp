@@ -15,18 +15,14 @@
 
 #include "ChildProcess.h"
 #include "Files.h"
-#include "PanelFixture.h"
+#include "PanelHarness.h"
 #include "SettingsFileIO.h"
+#include "SettingsFiles.h"
 
 using namespace velmora_test;
 
 namespace {
 
-// The file of defaults, line by line.
-const std::vector<std::string> kDefaultLines = {"0",    "0",     "0",    "0",    "0",    "0",   "0",   "0",
-                                                "39",   "5",     "1",    "50",   "80",   "5",   "255", "2",
-                                                "0",    "0",     "0",    "0",    "0",    "3000", "10000", "1500",
-                                                "3000", "540",   "1500", "1",    "540",  "1000"};
 // A file a user saved: every value in range and different from the layout's.
 const std::vector<std::string> kSavedLines = {"10",  "20",  "30",  "40",  "50",   "60",   "70",   "80",
                                               "30",  "3",   "7",   "40",  "20",   "9",    "500",  "2.5",
@@ -36,14 +32,6 @@ const std::vector<std::string> kSavedLines = {"10",  "20",  "30",  "40",  "50", 
 std::vector<std::string> With(std::vector<std::string> lines, std::map<int, std::string> changes) {
   for (auto& [line, text] : changes) lines[std::size_t(line - 1)] = text;
   return lines;
-}
-
-TSettings Defaults() {
-  TSettings s{};
-  s.ZadMax = 39; s.ZadMin = 5; s.ZadT = 1; s.Kind = 50; s.Sleep = 80; s.ARU = 5; s.Zat = 255; s.Os = 2.0f;
-  s.FreqMinR = 3000; s.FreqMaxR = 10000; s.FreqMinG = 1500; s.FreqMaxG = 3000;
-  s.FreqMinY = 540; s.FreqMaxY = 1500; s.FreqMinB = 1; s.FreqMaxB = 540; s.ZatF = 1000;
-  return s;
 }
 
 // What a panel without a file ends with: the editors' clamped zeros, stored back.
@@ -67,25 +55,14 @@ TSettings Bad16() {
   return s;
 }
 
-void ExpectSettings(const TSettings& want) {
-  const TSettings& s = Settings;
-#define F(name) EXPECT_EQ(s.name, want.name) << #name
-  F(ColorR); F(ColorG); F(ColorY); F(ColorB); F(FonR); F(FonG); F(FonY); F(FonB);
-  F(ZadMax); F(ZadMin); F(ZadT); F(Kind); F(Sleep); F(ARU); F(Zat); F(Os); F(TipComp);
-  F(UrovenR); F(UrovenG); F(UrovenY); F(UrovenB);
-  F(FreqMinR); F(FreqMaxR); F(FreqMinG); F(FreqMaxG); F(FreqMinY); F(FreqMaxY); F(FreqMinB); F(FreqMaxB);
-  F(ZatF);
-#undef F
-}
-
 QStringList DirEntries() { return QDir::current().entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System); }
 
-class Activation : public PanelFixture {
+class Activation : public PanelHarness {
  protected:
   // Counts the change events of the editors and the compression choice that activation loads,
   // by control name, from the window's creation on.
   void CountChanges() {
-    TfrmMain& w = W();
+    TfrmMain& w = *win;
     for (SpinEdit* e : {w.spMax, w.spMin, w.seMinR, w.seMaxR, w.seMinG, w.seMaxG, w.seMinY, w.seMaxY, w.seMinB,
                         w.seMaxB, w.seFR, w.seFG, w.seFY, w.seFB, w.tbKind, w.tbSleep, w.tbARU, w.tbZat, w.tbZatF,
                         w.tbOs}) {
@@ -97,7 +74,7 @@ class Activation : public PanelFixture {
 
   // The start-up look that activation leaves whatever the file held.
   void ExpectWorkingLayout() {
-    TfrmMain& w = W();
+    TfrmMain& w = *win;
     EXPECT_EQ(Mode, 1);
     EXPECT_EQ(w.StatusBar->panelText(1), QStringLiteral(" Не найдено HID устройство"));
     EXPECT_EQ(w.StatusBar->panelText(0), QStringLiteral(" Версия ПО МК: ?"));
@@ -143,7 +120,7 @@ std::vector<ActivationCase> Cases() {
                                            "tbZat", "tbZatF", "tbOs"};
   c.push_back({"no file", std::nullopt, NoFile(), allButTipComp, 0, false});
 
-  c.push_back({"file of defaults", kDefaultLines, Defaults(),
+  c.push_back({"file of defaults", DefaultSettingsLines(), DefaultSettings(),
                {"spMax", "seMinR", "seMaxR", "seMinB", "seMaxB", "seFR", "seFB", "tbZat"}, 0, false});
 
   TSettings saved{};
@@ -202,21 +179,20 @@ std::vector<ActivationCase> Cases() {
 TEST_F(Activation, TableOfSettingsFiles) {
   for (const ActivationCase& c : Cases()) {
     SCOPED_TRACE(c.name);
-    TearDown();
-    SetUp();
-    const QByteArray text = c.file ? SettingsText(*c.file) : QByteArray();
-    if (c.file) WriteFileBytes("set.dat", text);
+    RestartInNewFolder();
+    const std::string text = c.file ? SettingsText(*c.file) : std::string();
+    if (c.file) WriteFile("set.dat", text);
     // A copy kept at an earlier start: never replaced.
-    if (c.defaultsWritten) WriteFileBytes("set.dat.bad", "an older copy\r\n");
+    if (c.defaultsWritten) WriteFile("set.dat.bad", "an older copy\r\n");
     changes_.clear();
     Create(false);
     CountChanges();
-    W().show();
+    win->show();
     Settle();
 
-    ExpectSettings(c.want);
+    ExpectSameSettings(Settings, c.want);
     ExpectWorkingLayout();
-    EXPECT_EQ(W().rgTipComp->itemIndex(), c.itemIndex);
+    EXPECT_EQ(win->rgTipComp->itemIndex(), c.itemIndex);
     std::set<QString> ran;
     for (auto& [name, n] : changes_) {
       if (n > 0) ran.insert(name);
@@ -226,18 +202,18 @@ TEST_F(Activation, TableOfSettingsFiles) {
       }
     }
     EXPECT_EQ(ran, c.ran);
-    EXPECT_TRUE(boxes_.texts().empty()) << "no message for a recovery";
+    EXPECT_TRUE(boxes.errors().empty()) << "no message for a recovery";
 
     if (!c.file) {
       EXPECT_TRUE(DirEntries().isEmpty()) << DirEntries().join(' ').toStdString();
     } else if (c.defaultsWritten) {
-      EXPECT_EQ(ReadFileBytes("set.dat"), SettingsText(kDefaultLines));
-      EXPECT_EQ(ReadFileBytes("set.dat.bad"), "an older copy\r\n");
-      EXPECT_EQ(ReadFileBytes("set.dat.bad.1"), text) << "the bad file is kept beside the older copy";
+      EXPECT_EQ(ReadFile("set.dat"), SettingsText(DefaultSettingsLines()));
+      EXPECT_EQ(ReadFile("set.dat.bad"), "an older copy\r\n");
+      EXPECT_EQ(ReadFile("set.dat.bad.1"), text) << "the bad file is kept beside the older copy";
       EXPECT_EQ(DirEntries(), QStringList({"set.dat", "set.dat.bad", "set.dat.bad.1"}));
       EXPECT_FALSE(SettingsFileIsOpen());
     } else {
-      EXPECT_EQ(ReadFileBytes("set.dat"), text) << "a good file is only read";
+      EXPECT_EQ(ReadFile("set.dat"), text) << "a good file is only read";
       EXPECT_EQ(DirEntries(), QStringList({"set.dat"}));
     }
   }
@@ -245,12 +221,12 @@ TEST_F(Activation, TableOfSettingsFiles) {
 
 // The defaults written at activation reach the panel at the next entry into a mode that reads.
 TEST_F(Activation, DefaultsWrittenAfterBadValueLoadOnNextRead) {
-  WriteFileBytes("set.dat", SettingsText(With(kSavedLines, {{3, "x"}})));
+  WriteFile("set.dat", SettingsText(With(kSavedLines, {{3, "x"}})));
   Start(false);
   EXPECT_EQ(Settings.ColorG, 20);
   EXPECT_EQ(Settings.ColorY, 0) << "the bad line and those after it are not read";
-  Click(W().cmdRuc);
-  ExpectSettings(Defaults());
+  Click(win->cmdRuc);
+  ExpectSameSettings(Settings, DefaultSettings());
 }
 
 // A "set.dat" that cannot be opened: its error is shown, nothing is written over it, and the
@@ -262,7 +238,7 @@ TEST_F(Activation, UnopenableFileShowsErrorAndWritesNothing) {
     std::function<bool()> make;
     const char* message;  // none: any
   };
-  const std::string unreadable = SettingsText(kSavedLines).toStdString();
+  const std::string unreadable = SettingsText(kSavedLines);
   std::vector<Case> cases = {
       {"a FIFO", [] { return mkfifo("set.dat", 0666) == 0; }, "set.dat is not a regular file"},
       {"a socket", [] { return MakeSocket("set.dat"); }, "set.dat is not a regular file"},
@@ -279,73 +255,73 @@ TEST_F(Activation, UnopenableFileShowsErrorAndWritesNothing) {
   alarm(60);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    TearDown();
-    SetUp();
+    RestartInNewFolder();
     ASSERT_TRUE(c.make()) << std::strerror(errno);
     const std::string before = Listing();
     Start(false);
-    ASSERT_EQ(boxes_.texts().size(), 1u);
+    ASSERT_EQ(boxes.errors().size(), 1u);
     if (c.message) {
-      EXPECT_EQ(boxes_.texts()[0], QString::fromUtf8(c.message));
+      EXPECT_EQ(boxes.errors()[0].text, QString::fromUtf8(c.message));
     }
-    EXPECT_FALSE(boxes_.texts()[0].isEmpty());
-    EXPECT_EQ(boxes_.icons()[0], QMessageBox::Critical);
+    EXPECT_FALSE(boxes.errors()[0].text.isEmpty());
+    EXPECT_EQ(boxes.errors()[0].icon, QMessageBox::Critical);
     EXPECT_EQ(Listing(), before) << "no defaults, no copy";
     EXPECT_FALSE(SettingsFileIsOpen());
-    ExpectSettings(NoFile());
+    ExpectSameSettings(Settings, NoFile());
     ExpectWorkingLayout();
 
-    Click(W().cmdRuc);
-    ASSERT_EQ(boxes_.texts().size(), 2u);
-    EXPECT_EQ(boxes_.texts()[1], boxes_.texts()[0]);
+    Click(win->cmdRuc);
+    ASSERT_EQ(boxes.errors().size(), 2u);
+    EXPECT_EQ(boxes.errors()[1].text, boxes.errors()[0].text);
     EXPECT_EQ(Listing(), before);
+    boxes.clear();
   }
   alarm(0);
 }
 
 // The file of defaults cannot be written: the error is shown and activation ends there.
 TEST_F(Activation, DefaultsThatCannotBeWrittenEndActivation) {
-  const QByteArray bad = SettingsText(With(kSavedLines, {{12, "fifty"}}));
-  WriteFileBytes("set.dat", bad);
+  const std::string bad = SettingsText(With(kSavedLines, {{12, "fifty"}}));
+  WriteFile("set.dat", bad);
   ASSERT_EQ(chmod("set.dat", 0444), 0);
   Start(false);
-  ASSERT_EQ(boxes_.texts().size(), 1u);
-  EXPECT_EQ(ReadFileBytes("set.dat"), bad) << "the bad file stays as it was";
-  EXPECT_EQ(ReadFileBytes("set.dat.bad"), bad);
+  ASSERT_EQ(boxes.errors().size(), 1u);
+  EXPECT_EQ(ReadFile("set.dat"), bad) << "the bad file stays as it was";
+  EXPECT_EQ(ReadFile("set.dat.bad"), bad);
   EXPECT_FALSE(SettingsFileIsOpen());
   // Nothing after the recovery ran: no mode, no loads, no groups reset.
   EXPECT_EQ(Mode, 0);
-  EXPECT_EQ(W().spMax->value(), 40);
-  EXPECT_EQ(W().tbKind->value(), 50);
-  EXPECT_TRUE(W().tbR->isEnabled());
-  EXPECT_TRUE(W().gbUroven->isEnabled());
+  EXPECT_EQ(win->spMax->value(), 40);
+  EXPECT_EQ(win->tbKind->value(), 50);
+  EXPECT_TRUE(win->tbR->isEnabled());
+  EXPECT_TRUE(win->gbUroven->isEnabled());
   EXPECT_EQ(Settings.Kind, 0);
   EXPECT_EQ(Settings.ARU, 0) << "lines after the bad one are not read";
   EXPECT_EQ(Settings.ZadMax, 30);
 
   // The next start fails the same way and keeps no second copy of the same file.
-  win_.reset();
-  boxes_.clear();
-  ResetPanelState();
+  boxes.clear();
+  Restart();
   Start(false);
-  EXPECT_EQ(boxes_.texts().size(), 1u);
+  EXPECT_EQ(boxes.errors().size(), 1u);
   EXPECT_EQ(DirEntries(), QStringList({"set.dat", "set.dat.bad"}));
-  EXPECT_EQ(ReadFileBytes("set.dat"), bad);
+  EXPECT_EQ(ReadFile("set.dat"), bad);
+  boxes.clear();
 }
 
 // Kept copies are never replaced, whatever holds their names: the bad file goes to the first
 // free one, and the defaults are written.
 TEST_F(Activation, KeptCopiesAreNeverReplaced) {
-  const QByteArray bad = SettingsText(With(kSavedLines, {{20, "x"}}));
-  WriteFileBytes("set.dat", bad);
+  const std::string bad = SettingsText(With(kSavedLines, {{20, "x"}}));
+  WriteFile("set.dat", bad);
   ASSERT_TRUE(QDir().mkpath("set.dat.bad/inside"));
-  WriteFileBytes("set.dat.bad.1", "an older copy\r\n");
+  WriteFile("set.dat.bad.1", "an older copy\r\n");
   Start(false);
-  EXPECT_TRUE(boxes_.texts().empty());
-  EXPECT_EQ(ReadFileBytes("set.dat"), SettingsText(kDefaultLines));
+  EXPECT_TRUE(boxes.errors().empty());
+  EXPECT_EQ(ReadFile("set.dat"), SettingsText(DefaultSettingsLines()));
   EXPECT_TRUE(QFileInfo("set.dat.bad/inside").isDir());
-  EXPECT_EQ(ReadFileBytes("set.dat.bad.1"), "an older copy\r\n");
-  EXPECT_EQ(ReadFileBytes("set.dat.bad.2"), bad);
+  EXPECT_EQ(ReadFile("set.dat.bad.1"), "an older copy\r\n");
+  EXPECT_EQ(ReadFile("set.dat.bad.2"), bad);
   EXPECT_EQ(DirEntries(), QStringList({"set.dat", "set.dat.bad", "set.dat.bad.1", "set.dat.bad.2"}));
   EXPECT_EQ(Mode, 1);
 }
@@ -359,20 +335,19 @@ TEST_F(Activation, BadFileInAReadOnlyFolder) {
     const char* what;
     bool throughLink;
   };
-  const QByteArray bad = SettingsText(Bad16Lines());
+  const std::string bad = SettingsText(Bad16Lines());
   for (const Case& c : {Case{"in the folder", false}, Case{"through a link into it", true}}) {
     SCOPED_TRACE(c.what);
-    TearDown();
-    SetUp();
+    RestartInNewFolder();
     if (c.throughLink) {
       ASSERT_EQ(mkdir("shared", 0755), 0);
-      WriteFileBytes("shared/settings", bad);
+      WriteFile("shared/settings", bad);
       ASSERT_EQ(chmod("shared/settings", 0666), 0);
       ASSERT_EQ(chmod("shared", 0555), 0);
       ASSERT_EQ(symlink("shared/settings", "set.dat"), 0);
       ASSERT_EQ(chmod(".", 0777), 0);
     } else {
-      WriteFileBytes("set.dat", bad);
+      WriteFile("set.dat", bad);
       ASSERT_EQ(chmod("set.dat", 0666), 0);
       ASSERT_EQ(chmod(".", 0555), 0);
     }
@@ -380,15 +355,15 @@ TEST_F(Activation, BadFileInAReadOnlyFolder) {
     // Root writes into any folder: the panel runs as an ordinary user.
     const int rc = RunUnprivileged([&] {
       Start(false);
-      ExpectSettings(Bad16());
+      ExpectSameSettings(Settings, Bad16());
       ExpectWorkingLayout();
       EXPECT_FALSE(SettingsFileIsOpen());
       if (c.throughLink) {
-        EXPECT_TRUE(boxes_.texts().empty());
+        EXPECT_TRUE(boxes.errors().empty());
       } else {
-        EXPECT_EQ(boxes_.texts().size(), 1u);
-        if (!boxes_.texts().empty()) {
-          EXPECT_EQ(boxes_.texts()[0], QString::fromUtf8(std::strerror(EACCES)));
+        EXPECT_EQ(boxes.errors().size(), 1u);
+        if (!boxes.errors().empty()) {
+          EXPECT_EQ(boxes.errors()[0].text, QString::fromUtf8(std::strerror(EACCES)));
         }
       }
       return ::testing::Test::HasFailure() ? 1 : 0;
@@ -396,13 +371,13 @@ TEST_F(Activation, BadFileInAReadOnlyFolder) {
     EXPECT_EQ(rc, 0) << "the failures above come from the panel's process";
     ASSERT_EQ(chmod(".", 0755), 0);
     if (c.throughLink) {
-      EXPECT_EQ(ReadFileBytes("shared/settings"), SettingsText(kDefaultLines));
-      EXPECT_EQ(ReadFileBytes("set.dat.bad"), bad);
+      EXPECT_EQ(ReadFile("shared/settings"), SettingsText(DefaultSettingsLines()));
+      EXPECT_EQ(ReadFile("set.dat.bad"), bad);
       EXPECT_EQ(Listing(), "set.dat:link>shared/settings set.dat.bad:file shared:dir ");
       EXPECT_EQ(Listing("shared"), "settings:file ");
       ASSERT_EQ(chmod("shared", 0755), 0);
     } else {
-      EXPECT_EQ(ReadFileBytes("set.dat"), bad);
+      EXPECT_EQ(ReadFile("set.dat"), bad);
       EXPECT_EQ(Listing(), before);
     }
   }
@@ -411,47 +386,47 @@ TEST_F(Activation, BadFileInAReadOnlyFolder) {
 // With the device attached, activation sends nothing that reaches it (none is linked yet); the
 // first report is the link's, in automatic mode.
 TEST_F(Activation, DeviceAttachedFirstReportIsTheLinks) {
-  WriteFileBytes("set.dat", SettingsText(kSavedLines));
+  WriteFile("set.dat", SettingsText(kSavedLines));
   Create(true);
-  W().show();
+  win->show();
   EXPECT_TRUE(Reports().empty()) << "activation ran before the first device pass";
   Settle();
   const auto reports = Reports();
   ASSERT_EQ(reports.size(), 1u);
-  EXPECT_EQ(reports[0][ReportModeByte], 1);
-  EXPECT_EQ(reports[0][10], 30) << "the saved maximum delay";
-  EXPECT_EQ(W().StatusBar->panelText(1), QStringLiteral(" Устройство подключено"));
+  EXPECT_EQ(reports[0].Mode, 1);
+  EXPECT_EQ(reports[0].ZadMax, 30) << "the saved maximum delay";
+  EXPECT_EQ(win->StatusBar->panelText(1), QStringLiteral(" Устройство подключено"));
 }
 
 // A device linked before activation (its first pass ran early) stays linked and gets the state
 // that activation loaded.
 TEST_F(Activation, DeviceLinkedBeforeActivationStaysLinked) {
-  WriteFileBytes("set.dat", SettingsText(kSavedLines));
+  WriteFile("set.dat", SettingsText(kSavedLines));
   Create(true);
   Settle();  // the first device pass, before the window is shown
-  ASSERT_NE(W().linkedDevice(), nullptr);
+  ASSERT_NE(win->linkedDevice(), nullptr);
   const auto early = Reports();
   ASSERT_EQ(early.size(), 1u);
-  EXPECT_EQ(early[0][10], 0) << "the link's report carries the zero settings of before activation";
+  EXPECT_EQ(early[0].ZadMax, 0) << "the link's report carries the zero settings of before activation";
 
-  W().show();
+  win->show();
   Settle();
-  EXPECT_NE(W().linkedDevice(), nullptr);
-  EXPECT_EQ(W().StatusBar->panelText(1), QStringLiteral(" Устройство подключено"));
-  EXPECT_TRUE(W().LED1->status());
+  EXPECT_NE(win->linkedDevice(), nullptr);
+  EXPECT_EQ(win->StatusBar->panelText(1), QStringLiteral(" Устройство подключено"));
+  EXPECT_TRUE(win->LED1->status());
   const auto reports = Reports();
   ASSERT_GT(reports.size(), 1u);
   const auto& last = reports.back();
-  EXPECT_EQ(last[ReportModeByte], 1);
-  EXPECT_EQ(last[5], 50) << "FonR as loaded";
-  EXPECT_EQ(last[10], 30) << "ZadMax as loaded";
-  EXPECT_EQ(last[11], 3) << "ZadMin as loaded";
-  EXPECT_EQ(last[13], 500 >> 8);
-  EXPECT_EQ(last[14], 500 & 0xFF);
+  EXPECT_EQ(last.Mode, 1);
+  EXPECT_EQ(last.FonR, 50) << "FonR as loaded";
+  EXPECT_EQ(last.ZadMax, 30) << "ZadMax as loaded";
+  EXPECT_EQ(last.ZadMin, 3) << "ZadMin as loaded";
+  EXPECT_EQ(last.ZatHi, 500 >> 8);
+  EXPECT_EQ(last.ZatLo, 500 & 0xFF);
   // The link still works: an input report reaches the panel.
-  sim_->feed(path_, {9, 8, 7, 6, 4, 2, 10, 0});
+  sim->feed(device, {9, 8, 7, 6, 4, 2, 10, 0});
   Settle(100);
-  EXPECT_EQ(W().StatusBar->panelText(0), QStringLiteral(" Версия ПО МК: 2.10"));
+  EXPECT_EQ(win->StatusBar->panelText(0), QStringLiteral(" Версия ПО МК: 2.10"));
 }
 
 }  // namespace

@@ -4,8 +4,9 @@
 #include <map>
 #include <thread>
 
-#include "PanelFixture.h"
+#include "PanelHarness.h"
 #include "SettingsFileIO.h"
+#include "SettingsFiles.h"
 
 using namespace velmora_test;
 
@@ -37,18 +38,18 @@ const std::vector<Row>& Rows() {
   return rows;
 }
 
-class Modes : public PanelFixture {
+class Modes : public PanelHarness {
  protected:
   // Reports written from the moment the button is released, that is by its click handler alone.
   void ClickAndRecord(SpeedButton* b) {
-    sim_->clearWrites();
-    auto c = QObject::connect(b, &QAbstractButton::released, [this] { sim_->clearWrites(); });
+    sim->clearWrites();
+    auto c = QObject::connect(b, &QAbstractButton::released, [this] { sim->clearWrites(); });
     Click(b);
     QObject::disconnect(c);
   }
 
   void ExpectRow(const Row& r) {
-    TfrmMain& w = W();
+    TfrmMain& w = *win;
     EXPECT_EQ(Mode, r.mode);
     for (const Row& o : Rows()) {
       SpeedButton* b = w.*(o.button);
@@ -80,61 +81,61 @@ class Modes : public PanelFixture {
 // the analysis running only for colour music, the file re-read only where a group is loaded
 // from it, and every report of the switch carrying the new mode, the last one the whole state.
 TEST_F(Modes, EveryButtonFromEveryState) {
-  WriteFileBytes("set.dat", SettingsText(SavedLines(77)));
+  WriteFile("set.dat", SettingsText(SavedLines(77)));
   Start(true);
   for (const Row& from : Rows()) {
     for (const Row& to : Rows()) {
       SCOPED_TRACE(std::string(from.caption) + " -> " + to.caption);
-      Click(W().*(from.button));
+      Click((*win).*(from.button));
       Settings.ZadMax = 1;  // the file says 77: a re-read brings that back
-      ClickAndRecord(W().*(to.button));
+      ClickAndRecord((*win).*(to.button));
       ExpectRow(to);
       EXPECT_EQ(Settings.ZadMax, to.rereads ? 77 : 1);
       const auto reports = Reports();
       ASSERT_FALSE(reports.empty());
-      for (const auto& rep : reports) EXPECT_EQ(rep[ReportModeByte], to.mode);
-      EXPECT_EQ(reports.back()[10], Settings.ZadMax);
-      EXPECT_EQ(reports.back()[1], Settings.ColorR);
-      EXPECT_EQ(reports.back()[12], Settings.ZadT);
+      for (const auto& rep : reports) EXPECT_EQ(rep.Mode, to.mode);
+      EXPECT_EQ(reports.back().ZadMax, Settings.ZadMax);
+      EXPECT_EQ(reports.back().ColorR, Settings.ColorR);
+      EXPECT_EQ(reports.back().ZadT, Settings.ZadT);
     }
   }
 }
 
 // Without a device every switch changes the panel all the same and nothing is written.
 TEST_F(Modes, NoDeviceNoReport) {
-  WriteFileBytes("set.dat", SettingsText(SavedLines()));
+  WriteFile("set.dat", SettingsText(SavedLines()));
   Start(false);
   for (const Row& r : Rows()) {
     SCOPED_TRACE(r.caption);
-    Click(W().*(r.button));
+    Click((*win).*(r.button));
     ExpectRow(r);
   }
   Settle(120);  // analysis ticks too
-  EXPECT_TRUE(sim_->writes().empty());
+  EXPECT_TRUE(sim->writes().empty());
 }
 
 // A second "ЦМУ" leaves the running timer on its schedule; a later entry starts it again with the
 // poll delay that the last tick set.
 TEST_F(Modes, ColourMusicTwiceKeepsTheTimersSchedule) {
-  WriteFileBytes("set.dat", SettingsText(SavedLines()));  // poll delay 20 ms
+  WriteFile("set.dat", SettingsText(SavedLines()));  // poll delay 20 ms
   Start(true);
-  QTimer* t = W().TimerRender;
-  Click(W().cmdCmu);
+  QTimer* t = win->TimerRender;
+  Click(win->cmdCmu);
   ASSERT_TRUE(t->isActive());
   EXPECT_EQ(t->interval(), 50) << "the first tick comes 50 ms after the first entry";
   QElapsedTimer clock;
   clock.start();
   while (clock.elapsed() < 30) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  Click(W().cmdCmu);
+  Click(win->cmdCmu);
   ASSERT_TRUE(t->isActive());
   // 30 ms have gone by: a timer that kept its schedule has at most 20 ms left, a restarted one 50.
   EXPECT_LE(t->remainingTime(), 25);
 
   Settle(150);
   EXPECT_EQ(t->interval(), 20) << "the ticks run at the poll delay";
-  Click(W().cmdAvt);
+  Click(win->cmdAvt);
   EXPECT_FALSE(t->isActive());
-  Click(W().cmdCmu);
+  Click(win->cmdCmu);
   EXPECT_TRUE(t->isActive());
   EXPECT_EQ(t->interval(), 20) << "a later entry waits the poll delay the last tick set";
 }
@@ -142,9 +143,9 @@ TEST_F(Modes, ColourMusicTwiceKeepsTheTimersSchedule) {
 // Entering manual, timed or colour-music mode again restores the saved values and drops what
 // was changed since the last save.
 TEST_F(Modes, EnteringAModeDropsUnsavedChanges) {
-  WriteFileBytes("set.dat", SettingsText(SavedLines()));
+  WriteFile("set.dat", SettingsText(SavedLines()));
   Start(true);
-  TfrmMain& w = W();
+  TfrmMain& w = *win;
 
   Click(w.cmdRuc);
   EXPECT_EQ(w.tbR->position(), 10);
@@ -179,35 +180,35 @@ TEST_F(Modes, EnteringAModeDropsUnsavedChanges) {
 // Only activation loads the delay editors: after a re-read they keep showing the unsaved value
 // while the reports carry the saved one, until an editor is changed again.
 TEST_F(Modes, DelayEditorsKeepUnsavedValuesWhileReportsCarrySavedOnes) {
-  WriteFileBytes("set.dat", SettingsText(SavedLines()));
+  WriteFile("set.dat", SettingsText(SavedLines()));
   Start(true);
-  TfrmMain& w = W();
+  TfrmMain& w = *win;
   w.spMax->setValue(60);
   EXPECT_EQ(Settings.ZadMax, 60);
   Click(w.cmdRuc);
   Click(w.cmdAvt);
   EXPECT_EQ(w.spMax->value(), 60);
   EXPECT_EQ(Settings.ZadMax, 30);
-  EXPECT_EQ(LastReport()[10], 30);
+  EXPECT_EQ(LastReport().ZadMax, 30);
   w.spMin->setValue(4);
-  EXPECT_EQ(LastReport()[10], 30) << "changing the minimum stores only the minimum";
-  EXPECT_EQ(LastReport()[11], 4);
+  EXPECT_EQ(LastReport().ZadMax, 30) << "changing the minimum stores only the minimum";
+  EXPECT_EQ(LastReport().ZadMin, 4);
   w.spMax->setValue(61);
-  EXPECT_EQ(LastReport()[10], 61);
+  EXPECT_EQ(LastReport().ZadMax, 61);
 }
 
 // Leaving a mode resets its controls but not the values behind them.
 TEST_F(Modes, LeavingAModeKeepsItsStoredValues) {
-  WriteFileBytes("set.dat", SettingsText(SavedLines()));
+  WriteFile("set.dat", SettingsText(SavedLines()));
   Start(true);
-  TfrmMain& w = W();
+  TfrmMain& w = *win;
   Click(w.cmdRuc);
   w.tbG->setPosition(123);
   Click(w.cmdAvt);
   EXPECT_EQ(w.tbG->position(), 0);
   EXPECT_FALSE(w.tbG->isEnabled());
   EXPECT_EQ(Settings.ColorG, 123);
-  EXPECT_EQ(LastReport()[2], 123) << "automatic mode sends the last manual brightness";
+  EXPECT_EQ(LastReport().ColorG, 123) << "automatic mode sends the last manual brightness";
 
   Click(w.cmdTime);
   w.tbT->setPosition(40);
@@ -215,21 +216,21 @@ TEST_F(Modes, LeavingAModeKeepsItsStoredValues) {
   EXPECT_EQ(w.tbT->position(), 1);
   EXPECT_EQ(w.lblT->text(), QStringLiteral("0,3 сек"));
   EXPECT_EQ(Settings.ZadT, 40);
-  EXPECT_EQ(LastReport()[ReportModeByte], 0);
-  EXPECT_EQ(LastReport()[12], 40);
+  EXPECT_EQ(LastReport().Mode, 0);
+  EXPECT_EQ(LastReport().ZadT, 40);
 }
 
 // A bad value met on "Ручной": the mode and the button change, nothing else does; the error is
 // shown, and the file is closed again so "Сохранить" can replace it.
 TEST_F(Modes, BadFileOnManualStopsTheSwitch) {
-  WriteFileBytes("set.dat", SettingsText(SavedLines()));
+  WriteFile("set.dat", SettingsText(SavedLines()));
   Start(true);
-  TfrmMain& w = W();
+  TfrmMain& w = *win;
   std::vector<std::string> bad = SavedLines();
   bad[0] = "11";
   bad[4] = "fifty";
-  WriteFileBytes("set.dat", SettingsText(bad));
-  sim_->clearWrites();
+  WriteFile("set.dat", SettingsText(bad));
+  sim->clearWrites();
 
   Click(w.cmdRuc);
   EXPECT_EQ(Mode, 2);
@@ -239,9 +240,9 @@ TEST_F(Modes, BadFileOnManualStopsTheSwitch) {
   EXPECT_TRUE(w.rgZad->isEnabled()) << "the groups of automatic mode stay enabled";
   EXPECT_FALSE(w.tbR->isEnabled());
   EXPECT_TRUE(Reports().empty());
-  ASSERT_EQ(boxes_.texts().size(), 1u);
-  EXPECT_EQ(boxes_.texts()[0], QStringLiteral("'fifty' is not a valid integer value"));
-  EXPECT_EQ(boxes_.icons()[0], QMessageBox::Critical);
+  ASSERT_EQ(boxes.errors().size(), 1u);
+  EXPECT_EQ(boxes.errors()[0].text, QStringLiteral("'fifty' is not a valid integer value"));
+  EXPECT_EQ(boxes.errors()[0].icon, QMessageBox::Critical);
   EXPECT_FALSE(SettingsFileIsOpen());
   EXPECT_EQ(Settings.ColorR, 11) << "the lines before the bad one are in force";
 
@@ -249,22 +250,23 @@ TEST_F(Modes, BadFileOnManualStopsTheSwitch) {
   Click(w.cmdAvt);
   EXPECT_EQ(Mode, 1);
   EXPECT_FALSE(Reports().empty());
-  sim_->clearWrites();
+  sim->clearWrites();
   Click(w.cmdCmu);
-  EXPECT_EQ(boxes_.texts().size(), 2u);
+  EXPECT_EQ(boxes.errors().size(), 2u);
   EXPECT_FALSE(w.TimerRender->isActive());
   EXPECT_TRUE(Reports().empty());
 
   // "Сохранить" can write the file now.
   ASSERT_TRUE(w.cmdSave->isEnabled());
   Click(w.cmdSave);
-  EXPECT_EQ(boxes_.texts().size(), 2u);
-  EXPECT_EQ(ReadFileBytes("set.dat"), QByteArray::fromStdString(SettingsFileText(Settings)));
+  EXPECT_EQ(boxes.errors().size(), 2u);
+  EXPECT_EQ(ReadFile("set.dat"), SettingsFileText(Settings));
   Click(w.cmdRuc);
-  EXPECT_EQ(boxes_.texts().size(), 2u);
+  EXPECT_EQ(boxes.errors().size(), 2u);
   EXPECT_EQ(Mode, 2);
   EXPECT_TRUE(w.tbR->isEnabled());
   EXPECT_EQ(w.tbR->position(), 11);
+  boxes.clear();
 }
 
 }  // namespace

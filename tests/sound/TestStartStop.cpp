@@ -14,28 +14,26 @@
 #include <cstdlib>
 #include <functional>
 
+#include "PanelHarness.h"
 #include "hid/HidDeviceController.h"
-#include "WindowFixture.h"
 
 using namespace velmora_test;
 
 namespace {
 
-class StartStop : public WindowFixture {};
+class StartStop : public PanelHarness {};
 
 TEST_F(StartStop, StartsTheLayerAndRecordsForAnyMinorVersion) {
   for (std::uint32_t version : {0x02040000u, 0x02041234u, 0x0204FFFFu}) {
     SCOPED_TRACE(version);
-    sound = UseFakeSound();
+    Restart();
     sound->version = version;
     sound->recordHandle = 0x5A5A;
-    ResetPanelState();
     Start(false);
     EXPECT_EQ(sound->calls, (std::vector<QString>{"GetVersion", "Init(-1,22050)", "RecordInit(-1)",
                                                    "RecordStart(22050,1,0)"}));
     EXPECT_EQ(RecordHandle, 0x5A5Au);
-    EXPECT_TRUE(ShownBoxes().empty());
-    win.reset();
+    EXPECT_TRUE(boxes.shown().empty());
   }
 }
 
@@ -45,39 +43,34 @@ TEST_F(StartStop, StartsTheLayerAndRecordsForAnyMinorVersion) {
 TEST_F(StartStop, FailedStartShowsTheCodeAndRunsWithoutSound) {
   for (int code : {int(SoundErrorServer), int(SoundErrorAlready), -1}) {
     SCOPED_TRACE(code);
-    sound = UseFakeSound();
+    Restart();
     sound->initResult = false;
     sound->initError = code;
-    ResetPanelState();
-    sim = std::make_unique<SimHid>();
-    device = sim->attach(SimHid::ColourMusicDevice(), false);
     std::size_t reportsDuringBox = 0;
-    SetMessageBoxHook([&](const MessageBoxCall& c) {
-      ShownBoxes().push_back({c.owner != nullptr, c.owner, c.text, c.icon});
-      Pump(50);
+    boxes.whileShown = [&](const MessageBoxCall&) {
+      Settle(50);
       reportsDuringBox = Reports().size();
-    });
-    ShownBoxes().clear();
-    win = std::make_unique<TfrmMain>();
+    };
+    Create(true);
 
-    ASSERT_EQ(ShownBoxes().size(), 1u);
-    const ShownBox& box = ShownBoxes()[0];
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    const ShownBox box = boxes.shown()[0];
     EXPECT_EQ(box.text, QStringLiteral("Не возможна инициализация BASS!\r\n(Код ошибки: ") + QString::number(code) + ")");
     EXPECT_EQ(box.owner, win.get());
     EXPECT_EQ(box.icon, MessageIcon::None);
     EXPECT_EQ(sound->calls, (std::vector<QString>{"GetVersion", "Init(-1,22050)"}));
     EXPECT_EQ(RecordHandle, 0u);
     ASSERT_EQ(reportsDuringBox, 1u);  // linked inside the box: automatic mode, all settings zero
-    EXPECT_EQ(Reports()[0], (std::vector<std::uint8_t>{0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(Written()[0], (Bytes{0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0}));
 
     win->show();
-    Pump();
+    Settle();
     EXPECT_TRUE(win->isVisible());
     EXPECT_NE(win->linkedDevice(), nullptr);
     win->close();
     EXPECT_EQ(sound->count("Free"), 1);
-    win.reset();
-    sim.reset();
+    boxes.whileShown = nullptr;
+    boxes.clear();
   }
 }
 
@@ -86,9 +79,7 @@ TEST_F(StartStop, FailedStartShowsTheCodeAndRunsWithoutSound) {
 TEST_F(StartStop, ClosingWithTheDevice) {
   for (bool byButton : {true, false}) {
     SCOPED_TRACE(byButton ? "Выход" : "close request");
-    sound = UseFakeSound();
-    ResetPanelState();
-    sim = std::make_unique<SimHid>();
+    Restart();
     QFile::remove("set.dat");
     Start(true);
     ASSERT_NE(win->linkedDevice(), nullptr);
@@ -102,44 +93,36 @@ TEST_F(StartStop, ClosingWithTheDevice) {
       QTest::mouseClick(win->cmdExit, Qt::LeftButton, Qt::NoModifier, win->cmdExit->rect().center());
     else
       win->close();
-    Pump();
+    Settle();
 
     EXPECT_FALSE(win->isVisible());
     ASSERT_EQ(Reports().size(), 1u);
-    EXPECT_EQ(Reports()[0][ReportMode], 1);
-    EXPECT_EQ(Reports()[0][1], 7);
-    EXPECT_EQ(Reports()[0][10], 40);
+    EXPECT_EQ(Reports()[0].Mode, 1);
+    EXPECT_EQ(Reports()[0].ColorR, 7);
+    EXPECT_EQ(Reports()[0].ZadMax, 40);
     EXPECT_EQ(Mode, ModeAuto);
     EXPECT_EQ(win->linkedDevice(), nullptr);
     EXPECT_EQ(sim->openHandles(device), 0);
     EXPECT_EQ(sound->calls.back(), "Free");
     EXPECT_EQ(sound->count("Free"), 1);
     EXPECT_FALSE(QFileInfo::exists("set.dat"));
-    win.reset();
-    sim.reset();
   }
 }
 
 TEST_F(StartStop, ClosingWithoutADeviceSendsNothing) {
-  QByteArray saved;
+  std::string saved;
   for (int i = 0; i < 30; ++i) saved += "1\r\n";
-  {
-    QFile f("set.dat");
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(saved);
-  }
+  WriteFile("set.dat", saved);
   const QDateTime stamp = QFileInfo("set.dat").lastModified();
   Start(false);
   win->close();
-  Pump();
+  Settle();
   EXPECT_TRUE(sim->writes().empty());
   EXPECT_EQ(Mode, ModeAuto);
   EXPECT_EQ(sound->count("Free"), 1);
-  QFile f("set.dat");
-  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-  EXPECT_EQ(f.readAll(), saved);
+  EXPECT_EQ(ReadFile("set.dat"), saved);
   EXPECT_EQ(QFileInfo("set.dat").lastModified(), stamp);
-  EXPECT_TRUE(ShownBoxes().empty());
+  EXPECT_TRUE(boxes.shown().empty());
 }
 
 // However the event loop ends, the closing runs once and as "Выход" runs it: a close request of
@@ -183,9 +166,7 @@ TEST_F(StartStop, EveryEndOfTheLoopClosesOnce) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    sound = UseFakeSound();
-    ResetPanelState();
-    sim = std::make_unique<SimHid>();
+    Restart();
     Start(true);
     ASSERT_NE(win->linkedDevice(), nullptr);
     Mode = ModeCmu;
@@ -200,21 +181,19 @@ TEST_F(StartStop, EveryEndOfTheLoopClosesOnce) {
 
     const int rc = RunPanel(*win);
     std::raise(SIGTERM);
-    Pump(50);
+    Settle(50);
 
     EXPECT_EQ(rc, 0);
     EXPECT_FALSE(win->isVisible());
     EXPECT_EQ(writesDuringClosing, 1);
     ASSERT_EQ(Reports().size(), 1u);
-    EXPECT_EQ(Reports()[0][ReportMode], 1);
-    EXPECT_EQ(Reports()[0][1], 9);
+    EXPECT_EQ(Reports()[0].Mode, 1);
+    EXPECT_EQ(Reports()[0].ColorR, 9);
     EXPECT_EQ(Mode, ModeAuto);
     EXPECT_EQ(win->linkedDevice(), nullptr);
     EXPECT_EQ(sim->openHandles(device), 0);
     EXPECT_EQ(sound->count("Free"), 1);
     sim->duringWrite = nullptr;
-    win.reset();
-    sim.reset();
   }
 }
 
@@ -233,7 +212,7 @@ TEST(StartStopExit, ProcessEndingUnderTheLoopStillCloses) {
     std::atexit([] {
       const auto reports = sim->writesTo(device);
       std::fprintf(stderr, "end reports=%zu mode=%d handles=%d linked=%d free=%d\n", reports.size(),
-                   reports.empty() ? -1 : reports.back()[ReportMode], sim->openHandles(device),
+                   reports.empty() ? -1 : AsControlReport(reports.back()).Mode, sim->openHandles(device),
                    int(w->linkedDevice() != nullptr), sound->count("Free"));
     });
     QTimer::singleShot(50, [] {
@@ -261,10 +240,10 @@ TEST(StartStopVersion, WrongVersionEndsTheProcess) {
       SimHid sim;
       const std::string device = sim.attach(SimHid::ColourMusicDevice(), false);
       SetMessageBoxHook([&](const MessageBoxCall& c) {
-        WindowFixture::Pump(50);
+        runFor(50);
         const auto reports = sim.writesTo(device);
         std::fprintf(stderr, "box owner=%d icon=%d reports=%zu mode=%d calls=%zu text=%s\n", c.owner != nullptr,
-                     int(c.icon), reports.size(), reports.empty() ? -1 : reports[0][ReportMode],
+                     int(c.icon), reports.size(), reports.empty() ? -1 : AsControlReport(reports[0]).Mode,
                      sound->calls.size(), c.text.toUtf8().constData());
       });
       TfrmMain w;
@@ -282,12 +261,7 @@ namespace {
 // The real box behind the seam: OK alone, the icon asked for, no title of its own (the platform
 // shows the application's name), its owner as parent; the two lines of the start error.
 TEST(MessageBoxTest, RealBox) {
-  static QtMessageHandler previous = nullptr;
-  previous = qInstallMessageHandler([](QtMsgType t, const QMessageLogContext& ctx, const QString& msg) {
-    // The offscreen platform cannot size a dialog; that is about the platform, not the box.
-    if (msg == QLatin1String("This plugin does not support propagateSizeHints()")) return;
-    previous(t, ctx, msg);
-  });
+  DialogSizeWarningFilter platformWarning;
   SetMessageBoxHook({});
   QWidget owner;
   struct Seen {
@@ -320,7 +294,6 @@ TEST(MessageBoxTest, RealBox) {
     EXPECT_EQ(seen[0].buttons.size(), 1);
     EXPECT_EQ(seen[0].ok, QMessageBox::Ok);
   }
-  qInstallMessageHandler(previous);
   InstallSoundDefaults();
 }
 

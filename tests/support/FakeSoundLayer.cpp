@@ -1,11 +1,11 @@
 #include "FakeSoundLayer.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <numbers>
+
+#include "MessageBoxes.h"
 
 namespace velmora_test {
 
@@ -74,21 +74,9 @@ FakeSoundLayer* UseFakeSound() {
   return raw;
 }
 
-std::vector<ShownBox>& ShownBoxes() {
-  static std::vector<ShownBox> boxes;
-  return boxes;
-}
-
-void RecordMessageBoxes() {
-  ShownBoxes().clear();
-  SetMessageBoxHook([](const MessageBoxCall& c) { ShownBoxes().push_back({c.owner != nullptr, c.owner, c.text, c.icon}); });
-}
-
 void InstallSoundDefaults() {
   UseFakeSound();
-  SetMessageBoxHook([](const MessageBoxCall& c) {
-    ADD_FAILURE() << "unexpected message box: " << c.text.toStdString();
-  });
+  FailOnMessageBoxes();
 }
 
 int GeneratedCapture::start(std::uint32_t rate, SampleRing& ring) {

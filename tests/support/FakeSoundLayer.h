@@ -1,4 +1,5 @@
 #pragma once
+// Sound without a server: a sound layer, a capture back-end and a clock that the test drives.
 #include <QString>
 #include <atomic>
 #include <chrono>
@@ -6,7 +7,6 @@
 #include <vector>
 
 #include "sound/CaptureBackend.h"
-#include "application/MessageBox.h"
 #include "sound/SoundLayer.h"
 
 namespace velmora_test {
@@ -44,17 +44,8 @@ class FakeSoundLayer : public SoundLayer {
 // Puts a fresh fake in place as the process's sound layer and returns it (owned by the layer slot).
 FakeSoundLayer* UseFakeSound();
 
-// Every message box the panel showed, in place of the real, blocking box.
-struct ShownBox {
-  bool hadOwner;
-  QWidget* owner;
-  QString text;
-  MessageIcon icon;
-};
-std::vector<ShownBox>& ShownBoxes();
-// Boxes are noted in ShownBoxes() and closed at once.
-void RecordMessageBoxes();
-// Test defaults for every test binary: the fake sound layer, and a box fails the test.
+// What every test binary starts with and a test that changed it goes back to: the fake sound
+// layer (no server, no start error), and a box of the panel fails the test.
 void InstallSoundDefaults();
 
 // A capture back-end that delivers what the test feeds it, at once, on the test's thread.
