@@ -2,11 +2,9 @@
 // over the simulated HID world: linking, input reports, removals, SendUSB's writes, and faults.
 #include <gtest/gtest.h>
 
-#include <QDeadlineTimer>
 #include <memory>
 #include <string>
 #include <system_error>
-#include <thread>
 #include <vector>
 
 #include "CommonTypes.h"
@@ -620,9 +618,7 @@ TEST_F(DeviceLink, ReleaseWhileAReportIsInHandOver) {
   Start();
   HidDevice* linked = win->linkedDevice();
   sim->feed(device, status(1, 2, 3, 4, 0, 9, 9));
-  QDeadlineTimer deadline(20000);
-  while (!HidTestAccess::ReportWaiting(*win->HidCtl, linked) && !deadline.hasExpired()) std::this_thread::yield();
-  ASSERT_TRUE(HidTestAccess::ReportWaiting(*win->HidCtl, linked));
+  ASSERT_TRUE(spinUntil([&] { return HidTestAccess::ReportWaiting(*win->HidCtl, linked); }));
   // The removal of the mouse, with no event loop running: the release inside it delivers the
   // waiting report, then returns.
   win->HidCtlDeviceUnplug(nullptr);

@@ -6,7 +6,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QTimer>
 #include <cerrno>
@@ -15,7 +14,6 @@
 #include <stdexcept>
 #include <string>
 #include <system_error>
-#include <thread>
 #include <vector>
 
 #include "MessageBoxes.h"
@@ -30,6 +28,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 using velmora_test::MessageBoxes;
 using velmora_test::pump;
+using velmora_test::spinUntil;
 using velmora_test::StderrCapture;
 using velmora_test::waitUntil;
 
@@ -412,11 +411,8 @@ TEST_F(HidController, AHandlerThatThrowsLeavesTheControllerWorking) {
     sim.feed(ours, {1, 2, 3, 4, 5, 6, 7, 8});
     sim.feed(twin, {9, 9, 9, 9, 9, 9, 9, 9});
     // Both reports wait for one wake-up; the first one's handler throws.
-    QDeadlineTimer deadline(20000);
-    while (!(HidTestAccess::ReportWaiting(*ctl, dev) && HidTestAccess::ReportWaiting(*ctl, twinDev)) &&
-           !deadline.hasExpired())
-      std::this_thread::yield();
-    ASSERT_TRUE(HidTestAccess::ReportWaiting(*ctl, dev) && HidTestAccess::ReportWaiting(*ctl, twinDev));
+    ASSERT_TRUE(spinUntil(
+        [&] { return HidTestAccess::ReportWaiting(*ctl, dev) && HidTestAccess::ReportWaiting(*ctl, twinDev); }));
     ASSERT_TRUE(waitUntil([&] { return reports.size() == 2; }));
     sim.feed(ours, {8, 7, 6, 5, 4, 3, 2, 1});
     ASSERT_TRUE(waitUntil([&] { return reports.size() == 3; }));
@@ -428,9 +424,7 @@ TEST_F(HidController, AHandlerThatThrowsLeavesTheControllerWorking) {
     SCOPED_TRACE("OnDeviceData while checking in: the device is still handed back");
     throwIn = "data";
     sim.feed(ours, {1, 2, 3, 4, 5, 6, 7, 8});
-    QDeadlineTimer deadline(20000);
-    while (!HidTestAccess::ReportWaiting(*ctl, dev) && !deadline.hasExpired()) std::this_thread::yield();
-    ASSERT_TRUE(HidTestAccess::ReportWaiting(*ctl, dev));
+    ASSERT_TRUE(spinUntil([&] { return HidTestAccess::ReportWaiting(*ctl, dev); }));
     EXPECT_THROW(ctl->CheckIn(dev), std::runtime_error);
     EXPECT_EQ(dev, nullptr);
     EXPECT_EQ(sim.openHandles(ours), 0);
@@ -529,9 +523,7 @@ TEST_F(HidController, CheckInDeliversTheReportInHandOverAndReturns) {
   onData = [&](const Report&) { deliveredInCheckIn.push_back(inCheckIn); };
   sim.feed(ours, {1, 2, 3, 4, 5, 6, 7, 8});
   // No event loop runs: the reading thread is stuck handing the report over.
-  QDeadlineTimer deadline(20000);
-  while (!HidTestAccess::ReportWaiting(*ctl, dev) && !deadline.hasExpired()) std::this_thread::yield();
-  ASSERT_TRUE(HidTestAccess::ReportWaiting(*ctl, dev));
+  ASSERT_TRUE(spinUntil([&] { return HidTestAccess::ReportWaiting(*ctl, dev); }));
   inCheckIn = true;
   ctl->CheckIn(dev);
   inCheckIn = false;
@@ -649,8 +641,7 @@ TEST_F(HidController, DestroyedWithADeviceCheckedOutAndAReportWaiting) {
   pump();
   HidDevice* dev = checkOut(0);
   sim.feed(ours, {1, 2, 3, 4, 5, 6, 7, 8});
-  QDeadlineTimer deadline(20000);
-  while (!HidTestAccess::ReportWaiting(*ctl, dev) && !deadline.hasExpired()) std::this_thread::yield();
+  spinUntil([&] { return HidTestAccess::ReportWaiting(*ctl, dev); });
   ctl.reset();
   EXPECT_TRUE(reports.empty());
   EXPECT_EQ(sim.openHandles(ours), 0);

@@ -54,4 +54,13 @@ bool waitUntil(const std::function<bool()>& pred, int timeoutMs) {
   }
   return true;
 }
+
+bool spinUntil(const std::function<bool()>& pred, int timeoutMs) {
+  QDeadlineTimer deadline(timeoutMs);
+  while (!pred()) {
+    if (deadline.hasExpired()) return false;
+    std::this_thread::yield();
+  }
+  return true;
+}
 }  // namespace velmora_test

@@ -19,4 +19,7 @@ void runFor(int ms);
 // Runs the event loop until pred holds or timeoutMs pass; false on time-out, so a hang shows as
 // a failure rather than a stuck test.
 bool waitUntil(const std::function<bool()>& pred, int timeoutMs = 20000);
+// As waitUntil, but with the event loop standing still: for what another thread brings about
+// while the UI thread is busy (a reading thread stuck handing a report over).
+bool spinUntil(const std::function<bool()>& pred, int timeoutMs = 20000);
 }  // namespace velmora_test
