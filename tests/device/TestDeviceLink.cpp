@@ -309,12 +309,9 @@ TEST_F(DeviceLink, DeviceDelayInSecondsWithTheLocalesSeparator) {
     const char* comma;
     const char* point;
   };
+  // 1: 0.255 in single precision lies just below 0.255; 75: exactly 19.125, the half goes up.
   const Case cases[] = {
-      {0, "0,00", "0.00"},
-      {1, "0,25", "0.25"},  // 0.255 in single precision lies just below 0.255
-      {4, "1,02", "1.02"},
-      {75, "19,13", "19.13"},  // exactly 19.125: the half goes up
-      {255, "65,03", "65.03"},
+      {0, "0,00", "0.00"}, {1, "0,25", "0.25"}, {4, "1,02", "1.02"}, {75, "19,13", "19.13"}, {255, "65,03", "65.03"},
   };
   for (const bool comma : {true, false}) {
     SeparatorScope separator(comma);
@@ -338,10 +335,9 @@ TEST_F(DeviceLink, TimedSliderTexts) {
     const char* comma;
     const char* point;
   };
+  // 10: 2.55 in single precision lies just below it; 50: exactly 12.75, the half goes up.
   const Case cases[] = {
-      {4, "1,0", "1.0"},   {10, "2,5", "2.5"},  // 2.55 in single precision lies just below it
-      {50, "12,8", "12.8"},                     // exactly 12.75: the half goes up
-      {100, "25,5", "25.5"}, {1, "0,3", "0.3"},
+      {4, "1,0", "1.0"}, {10, "2,5", "2.5"}, {50, "12,8", "12.8"}, {100, "25,5", "25.5"}, {1, "0,3", "0.3"},
   };
   for (const bool comma : {true, false}) {
     SCOPED_TRACE(comma ? "comma" : "point");
