@@ -1,7 +1,7 @@
 // Activation: once per run, from the laid-out window to the working panel.
-#include "application/Application.h"
 #include "Exceptions.h"
 #include "SettingsFileIO.h"
+#include "application/Application.h"
 #include "main.h"
 
 // Keeps a copy of the unreadable "set.dat" before the defaults replace it, so the user's other

@@ -13,7 +13,7 @@
 
 namespace {
 // First bin of each bar; a bar ends where the next begins. Bin 0 belongs to no bar.
-constexpr int BarFirstBin[AnalysisBars + 1] = {1,   3,   6,   8,   12,  20,  31,   47,   75,
+constexpr int BarFirstBin[AnalysisBars + 1] = {1,   3,   6,   8,   12,  20,   31,   47,          75,
                                                120, 192, 307, 492, 783, 1251, 1945, AnalysisBins};
 
 constexpr long double SumThreshold = 0.01L;

@@ -2,8 +2,8 @@
 #include <algorithm>
 
 #include "Analysis.h"
-#include "sound/SoundLayer.h"
 #include "main.h"
+#include "sound/SoundLayer.h"
 
 // TimerRender fired: one analysis tick of colour-music mode.
 void TfrmMain::TimerRenderTimer() {
@@ -39,8 +39,7 @@ void TfrmMain::TimerRenderTimer() {
     Panel* panel;
     TColor colour;
   };
-  const Indicator indicators[AnalysisChannels] = {
-      {pnlR, clRed}, {pnlY, clYellow}, {pnlG, clLime}, {pnlB, clBlue}};
+  const Indicator indicators[AnalysisChannels] = {{pnlR, clRed}, {pnlY, clYellow}, {pnlG, clLime}, {pnlB, clBlue}};
   for (int c = 0; c < AnalysisChannels; ++c) {
     if (r.Channels[c] >= 255) {
       indicators[c].panel->setCaption(QStringLiteral("!"));

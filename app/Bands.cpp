@@ -7,9 +7,7 @@
 namespace {
 // Scale position of a frequency: the group is 841 px wide for 0..10000 Hz. The constants are
 // single-precision and the arithmetic extended, so the truncation matches the scale drawn.
-int scaleX(double hz) {
-  return static_cast<int>(std::trunc(static_cast<long double>(hz) * 841.0f / 10000.0f));
-}
+int scaleX(double hz) { return static_cast<int>(std::trunc(static_cast<long double>(hz) * 841.0f / 10000.0f)); }
 
 // A low edge above the high edge gives a width of zero or less, which a widget cannot have:
 // the computed width is kept in the marker's "markerWidth" property (what the next placement
@@ -37,14 +35,38 @@ void placeByHigh(QWidget* marker, const SpinEdit* high) {
 // A band-edge editor changed: store the edge and move that channel's marker. Never sent.
 void TfrmMain::FreqChange() {
   const QObject* s = sender();
-  if (s == seMinR) { Settings.FreqMinR = seMinR->value(); PolosaRmin(); }
-  if (s == seMaxR) { Settings.FreqMaxR = seMaxR->value(); PolosaRmax(); }
-  if (s == seMinG) { Settings.FreqMinG = seMinG->value(); PolosaGmin(); }
-  if (s == seMaxG) { Settings.FreqMaxG = seMaxG->value(); PolosaGmax(); }
-  if (s == seMinY) { Settings.FreqMinY = seMinY->value(); PolosaYmin(); }
-  if (s == seMaxY) { Settings.FreqMaxY = seMaxY->value(); PolosaYmax(); }
-  if (s == seMinB) { Settings.FreqMinB = seMinB->value(); PolosaBmin(); }
-  if (s == seMaxB) { Settings.FreqMaxB = seMaxB->value(); PolosaBmax(); }
+  if (s == seMinR) {
+    Settings.FreqMinR = seMinR->value();
+    PolosaRmin();
+  }
+  if (s == seMaxR) {
+    Settings.FreqMaxR = seMaxR->value();
+    PolosaRmax();
+  }
+  if (s == seMinG) {
+    Settings.FreqMinG = seMinG->value();
+    PolosaGmin();
+  }
+  if (s == seMaxG) {
+    Settings.FreqMaxG = seMaxG->value();
+    PolosaGmax();
+  }
+  if (s == seMinY) {
+    Settings.FreqMinY = seMinY->value();
+    PolosaYmin();
+  }
+  if (s == seMaxY) {
+    Settings.FreqMaxY = seMaxY->value();
+    PolosaYmax();
+  }
+  if (s == seMinB) {
+    Settings.FreqMinB = seMinB->value();
+    PolosaBmin();
+  }
+  if (s == seMaxB) {
+    Settings.FreqMaxB = seMaxB->value();
+    PolosaBmax();
+  }
 }
 
 void TfrmMain::PolosaRmin() { placeByLow(polR, seMinR, seMaxR); }

@@ -1,8 +1,8 @@
 // The link to the colour-music device: device passes, the device offered, its input reports and
 // the removal of any HID device.
+#include "SecondsText.h"
 #include "controls/Colors.h"
 #include "hid/HidDeviceController.h"
-#include "SecondsText.h"
 #include "main.h"
 
 namespace {
@@ -51,8 +51,8 @@ bool TfrmMain::HidCtlEnumerate(HidDevice* HidDev, int Idx) {
 // An input report (StatusReport) from the linked device.
 void TfrmMain::HidCtlDeviceData(HidDevice*, std::uint8_t, const std::uint8_t* Data, std::uint16_t Size) {
   if (Size < 8) return;  // not a status report: nothing in it can be trusted
-  StatusBar->setPanelText(0, QStringLiteral(" Версия ПО МК: ") + QString::number(Data[5]) + QLatin1Char('.') +
-                                 QString::number(Data[6]));
+  StatusBar->setPanelText(
+      0, QStringLiteral(" Версия ПО МК: ") + QString::number(Data[5]) + QLatin1Char('.') + QString::number(Data[6]));
   if (Mode != ModeAuto) return;
   tbR->setPosition(Data[0]);
   tbG->setPosition(Data[1]);

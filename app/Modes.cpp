@@ -3,8 +3,8 @@
 #include <QTimer>
 #include <initializer_list>
 
-#include "application/Application.h"
 #include "SettingsFileIO.h"
+#include "application/Application.h"
 #include "main.h"
 
 using Group = void (TfrmMain::*)();

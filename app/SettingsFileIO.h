@@ -14,9 +14,9 @@ inline constexpr const char* SettingsFileName = "set.dat";
 // The file of defaults (NewFile), line by line: thirty whole numbers, the logarithm base on line
 // 16 too. Written as they stand, not through TSettings.
 inline constexpr std::array<std::int32_t, 30> DefaultSettingsValues = {
-    0,    0,     0,    0,    0,   0,    0,    0, 39,  5, 1, 50, 80, 5, 255,  // ColorR .. Zat
-    2,    0,     0,    0,    0,   0,                                         // Os .. UrovenB
-    3000, 10000, 1500, 3000, 540, 1500, 1,    540, 1000};                    // FreqMinR .. ZatF
+    0,    0,     0,    0,    0,   0,    0, 0,   39,  5, 1, 50, 80, 5, 255,  // ColorR .. Zat
+    2,    0,     0,    0,    0,   0,                                        // Os .. UrovenB
+    3000, 10000, 1500, 3000, 540, 1500, 1, 540, 1000};                      // FreqMinR .. ZatF
 
 // The error code of EInOutError for a name that is neither a regular file nor a directory (a FIFO,
 // a device, a socket), whose message is "<name> is not a regular file".

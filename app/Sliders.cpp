@@ -1,8 +1,8 @@
 // The manual brightness sliders and the timed-mode slider: their groups and their one
 // position-change handler.
 #include "ChannelColors.h"
-#include "controls/Colors.h"
 #include "SecondsText.h"
+#include "controls/Colors.h"
 #include "main.h"
 
 void TfrmMain::TrackEnable() {

@@ -3,10 +3,10 @@
 #include <cstdlib>
 
 #include "application/CloseRequests.h"
-#include "hid/HidDeviceController.h"
 #include "application/MessageBox.h"
-#include "sound/SoundLayer.h"
+#include "hid/HidDeviceController.h"
 #include "main.h"
+#include "sound/SoundLayer.h"
 
 // The window has been created from its layout: check the sound layer, start it, start recording.
 void TfrmMain::FormCreate() {

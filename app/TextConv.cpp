@@ -13,9 +13,12 @@ namespace {
 
 int DigitValue(char c, int base) {
   int d = -1;
-  if (c >= '0' && c <= '9') d = c - '0';
-  else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-  else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
+  if (c >= '0' && c <= '9')
+    d = c - '0';
+  else if (c >= 'a' && c <= 'f')
+    d = c - 'a' + 10;
+  else if (c >= 'A' && c <= 'F')
+    d = c - 'A' + 10;
   return d < base ? d : -1;
 }
 
@@ -25,8 +28,10 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 // for; a byte that starts no character, or a sequence cut short, counts on its own.
 std::size_t CharBytes(std::string_view t) {
   const unsigned char lead = static_cast<unsigned char>(t[0]);
-  const std::size_t want = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
-                         : lead >= 0xF0 && lead <= 0xF4 ? 4 : 1;
+  const std::size_t want = lead >= 0xC2 && lead <= 0xDF   ? 2
+                           : lead >= 0xE0 && lead <= 0xEF ? 3
+                           : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                          : 1;
   std::size_t n = 1;
   while (n < want && n < t.size() && (static_cast<unsigned char>(t[n]) & 0xC0) == 0x80) ++n;
   return n;
@@ -142,8 +147,10 @@ bool TryStrToFloat(std::string_view t, std::string_view sep, float& value) {
   const auto r = std::from_chars(number.data(), number.data() + number.size(), f, std::chars_format::general);
   if (r.ec == std::errc::result_out_of_range) {
     // Too small for a float rounds to zero; too large cannot be held.
-    if (!seenNonZero || firstNonZero + exponent < 0) f = number[0] == '-' ? -0.0f : 0.0f;
-    else return false;
+    if (!seenNonZero || firstNonZero + exponent < 0)
+      f = number[0] == '-' ? -0.0f : 0.0f;
+    else
+      return false;
   } else if (r.ec != std::errc() || r.ptr != number.data() + number.size()) {
     return false;
   }

@@ -1,9 +1,9 @@
 #include "application/Application.h"
 
-#include <QFont>
-#include <QFontDatabase>
 #include <QDir>
 #include <QFileInfo>
+#include <QFont>
+#include <QFontDatabase>
 #include <QMessageBox>
 #include <QStandardPaths>
 #include <cstdio>
@@ -23,8 +23,8 @@ bool Application::notify(QObject* receiver, QEvent* event) {
 }
 
 void Application::ShowException(const std::exception& e) {
-  QMessageBox box(QMessageBox::Critical, QApplication::applicationName(), QString::fromUtf8(e.what()),
-                  QMessageBox::Ok, QApplication::activeWindow());
+  QMessageBox box(QMessageBox::Critical, QApplication::applicationName(), QString::fromUtf8(e.what()), QMessageBox::Ok,
+                  QApplication::activeWindow());
   // The error's text may quote a file: a tag in it must show as written, not format the box.
   box.setTextFormat(Qt::PlainText);
   box.exec();
@@ -34,7 +34,8 @@ bool LoadFontFamily(const QString& family, const QStringList& folders) {
   if (QFontDatabase::families().contains(family)) return true;
   bool found = false;
   for (const QString& folder : folders) {
-    for (const QFileInfo& file : QDir(folder).entryInfoList({QStringLiteral("*.ttf"), QStringLiteral("*.TTF")}, QDir::Files)) {
+    for (const QFileInfo& file :
+         QDir(folder).entryInfoList({QStringLiteral("*.ttf"), QStringLiteral("*.TTF")}, QDir::Files)) {
       const int id = QFontDatabase::addApplicationFont(file.filePath());
       if (id < 0) continue;
       if (QFontDatabase::applicationFontFamilies(id).contains(family))
@@ -52,8 +53,8 @@ void LoadApplicationFonts() {
   loaded = true;
   // Debian's fonts-wine puts a scalable Tahoma in wine's own font folder, which fontconfig does
   // not search; a Tahoma installed for fontconfig is taken as it is.
-  const QStringList wineFonts = QStandardPaths::locateAll(QStandardPaths::GenericDataLocation,
-                                                          QStringLiteral("wine/fonts"), QStandardPaths::LocateDirectory);
+  const QStringList wineFonts = QStandardPaths::locateAll(
+      QStandardPaths::GenericDataLocation, QStringLiteral("wine/fonts"), QStandardPaths::LocateDirectory);
   if (!LoadFontFamily(QStringLiteral("Tahoma"), wineFonts))
     std::fputs("velmora: no Tahoma font (Debian package fonts-wine): some labels will be cut\n", stderr);
   // The layout's faces that Linux lacks. Tahoma keeps the text widths the layout was drawn for

@@ -12,9 +12,7 @@ constexpr int kArrowHalf = 5;  // half the marker's base; the bar is inset by it
 constexpr int kArrowHeight = 6;
 }  // namespace
 
-ColorTrackBar::ColorTrackBar(QWidget* parent) : QWidget(parent) {
-  setFocusPolicy(Qt::ClickFocus);
-}
+ColorTrackBar::ColorTrackBar(QWidget* parent) : QWidget(parent) { setFocusPolicy(Qt::ClickFocus); }
 
 void ColorTrackBar::setMin(int v) {
   if (v == min_) return;

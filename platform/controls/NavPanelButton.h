@@ -26,15 +26,42 @@ class NavPanelButton : public QAbstractButton {
   TColor separatorColor() const { return separator_; }
   TColor fontColor() const { return font_; }
   TColor hotFontColor() const { return hotFont_; }
-  void setFromColor(TColor c) { from_ = c; update(); }
-  void setToColor(TColor c) { to_ = c; update(); }
-  void setHotFromColor(TColor c) { hotFrom_ = c; update(); }
-  void setHotToColor(TColor c) { hotTo_ = c; update(); }
-  void setDownFromColor(TColor c) { downFrom_ = c; update(); }
-  void setDownToColor(TColor c) { downTo_ = c; update(); }
-  void setSeparatorColor(TColor c) { separator_ = c; update(); }
-  void setFontColor(TColor c) { font_ = c; update(); }
-  void setHotFontColor(TColor c) { hotFont_ = c; update(); }
+  void setFromColor(TColor c) {
+    from_ = c;
+    update();
+  }
+  void setToColor(TColor c) {
+    to_ = c;
+    update();
+  }
+  void setHotFromColor(TColor c) {
+    hotFrom_ = c;
+    update();
+  }
+  void setHotToColor(TColor c) {
+    hotTo_ = c;
+    update();
+  }
+  void setDownFromColor(TColor c) {
+    downFrom_ = c;
+    update();
+  }
+  void setDownToColor(TColor c) {
+    downTo_ = c;
+    update();
+  }
+  void setSeparatorColor(TColor c) {
+    separator_ = c;
+    update();
+  }
+  void setFontColor(TColor c) {
+    font_ = c;
+    update();
+  }
+  void setHotFontColor(TColor c) {
+    hotFont_ = c;
+    update();
+  }
   bool isHot() const { return hot_; }
   QSize sizeHint() const override;
  signals:

@@ -1,16 +1,14 @@
 #include "controls/RadioGroup.h"
 
 #include <QEvent>
-#include <QRadioButton>
 #include <QPainter>
+#include <QRadioButton>
 
 #include "controls/Paint.h"
 
 RadioGroup::RadioGroup(QWidget* parent) : QGroupBox(parent), FontColorOwner(this) {}
 
-QRadioButton* RadioGroup::button(int i) const {
-  return i >= 0 && i < buttons_.size() ? buttons_[i] : nullptr;
-}
+QRadioButton* RadioGroup::button(int i) const { return i >= 0 && i < buttons_.size() ? buttons_[i] : nullptr; }
 
 void RadioGroup::setItems(const QStringList& items) {
   items_ = items;
@@ -95,8 +93,8 @@ void RadioGroup::relayout() {
   const int buttonHeight = avail / perColumn;
   const int topMargin = textHeight + 1 + (avail % perColumn) / 2;
   for (int i = 0; i < n; ++i)
-    buttons_[i]->setGeometry((i / perColumn) * buttonWidth + 8, (i % perColumn) * buttonHeight + topMargin,
-                             buttonWidth, buttonHeight);
+    buttons_[i]->setGeometry((i / perColumn) * buttonWidth + 8, (i % perColumn) * buttonHeight + topMargin, buttonWidth,
+                             buttonHeight);
 }
 
 void RadioGroup::resizeEvent(QResizeEvent* e) {

@@ -38,9 +38,7 @@ QRect StatusBar::panelRect(int i) const {
   return QRect(x, 2, qMax(0, widths_[i] - 2), qMax(0, height() - 2));
 }
 
-QString StatusBar::panelText(int i) const {
-  return i >= 0 && i < texts_.size() ? texts_[i] : QString();
-}
+QString StatusBar::panelText(int i) const { return i >= 0 && i < texts_.size() ? texts_[i] : QString(); }
 
 void StatusBar::setPanelText(int i, const QString& text) {
   if (i < 0 || i >= texts_.size() || texts_[i] == text) return;

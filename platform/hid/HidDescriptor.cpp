@@ -56,8 +56,8 @@ HidReportLayout ParseReportDescriptor(const std::uint8_t* data, std::size_t size
 
     if (type == 0) {  // main
       switch (tag) {
-        case 8:    // Input
-        case 9:    // Output
+        case 8:     // Input
+        case 9:     // Output
         case 11: {  // Feature
           if (usesIds && g.reportId == 0) return bad;
           if (!usesIds) mainBeforeId = true;

@@ -7,7 +7,7 @@
 // longest output report in bytes plus one for the report-ID byte, which is sent even when the
 // device declares no IDs).
 struct HidReportLayout {
-  bool valid = false;                    // false: empty, truncated or malformed descriptor
+  bool valid = false;  // false: empty, truncated or malformed descriptor
   bool usesReportIds = false;
   std::uint16_t outputReportLength = 0;  // bytes including the report-ID byte; 0 when none
 };

@@ -160,7 +160,8 @@ struct HidDeviceController::Impl {
   void schedulePass() {
     if (!started || passQueued) return;
     passQueued = true;
-    QMetaObject::invokeMethod(q, [this] { runPass(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        q, [this] { runPass(); }, Qt::QueuedConnection);
   }
 
   void updateRelist() {

@@ -49,8 +49,7 @@ class HidDeviceController : public QObject {
   std::function<bool(HidDevice* dev, int idx)> OnEnumerate;
   std::function<void()> OnDeviceChange;
   // reportId is 0 for devices without report IDs; data holds the size bytes after it.
-  std::function<void(HidDevice* dev, std::uint8_t reportId, const std::uint8_t* data, std::uint16_t size)>
-      OnDeviceData;
+  std::function<void(HidDevice* dev, std::uint8_t reportId, const std::uint8_t* data, std::uint16_t size)> OnDeviceData;
   std::function<void(HidDevice* dev)> OnDeviceUnplug;
 
   // Offers each attached device to OnEnumerate, synchronously, with its position in the list;

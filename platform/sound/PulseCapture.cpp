@@ -154,11 +154,8 @@ void PulseCapture::onContextState(pa_context* c, void* self) {
       if (p->ring_ && !p->stream_) p->makeStream();
       break;
     case PA_CONTEXT_FAILED:
-    case PA_CONTEXT_TERMINATED:
-      p->lost();
-      break;
-    default:
-      break;
+    case PA_CONTEXT_TERMINATED: p->lost(); break;
+    default: break;
   }
 }
 
@@ -180,11 +177,8 @@ void PulseCapture::onStreamState(pa_stream* s, void* self) {
       p->recording_ = true;
       break;
     case PA_STREAM_FAILED:
-    case PA_STREAM_TERMINATED:
-      p->lost();
-      break;
-    default:
-      break;
+    case PA_STREAM_TERMINATED: p->lost(); break;
+    default: break;
   }
 }
 

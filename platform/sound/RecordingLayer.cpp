@@ -31,8 +31,7 @@ bool RecordingLayer::Init(int device, std::uint32_t freq) {
 
   in_ = fftwf_alloc_real(SoundFftSize);
   out_ = fftwf_alloc_complex(SoundFftBins + 1);
-  if (in_ && out_)
-    plan_ = fftwf_plan_dft_r2c_1d(SoundFftSize, in_, out_, FFTW_ESTIMATE);
+  if (in_ && out_) plan_ = fftwf_plan_dft_r2c_1d(SoundFftSize, in_, out_, FFTW_ESTIMATE);
   if (!plan_) {
     started_ = true;
     Free();
@@ -102,7 +101,7 @@ std::int32_t RecordingLayer::ChannelGetData(std::uint32_t handle, void* buffer, 
   // bin-centred full-scale sine reads 0.5 through the window's coherent gain of one half.
   static_assert(SoundFftSize == 4096 && SoundFftBins == 2048);
   constexpr float Scale = 1.0f / 268435456.0f;  // 2^-28
-  const float* __restrict x = &out_[0][0];  // X[0..2048], re and im interleaved
+  const float* __restrict x = &out_[0][0];      // X[0..2048], re and im interleaved
   float* __restrict m = static_cast<float*>(buffer);
   auto bin = [x](int k) {
     const float re = 2.0f * x[2 * k] - (x[2 * k - 2] + x[2 * k + 2]);
@@ -121,11 +120,11 @@ std::int32_t RecordingLayer::ChannelGetData(std::uint32_t handle, void* buffer, 
   const __m128 scale = _mm_set1_ps(Scale);
   for (; k + 4 <= SoundFftBins; k += 4) {
     const float* p = x + 2 * k;
-    const __m128 before = _mm_loadu_ps(p - 2);  // X[k-1] X[k]
-    const __m128 lo = _mm_loadu_ps(p);          // X[k]   X[k+1]
-    const __m128 mid = _mm_loadu_ps(p + 2);     // X[k+1] X[k+2]
-    const __m128 hi = _mm_loadu_ps(p + 4);      // X[k+2] X[k+3]
-    const __m128 after = _mm_loadu_ps(p + 6);   // X[k+3] X[k+4]
+    const __m128 before = _mm_loadu_ps(p - 2);                                 // X[k-1] X[k]
+    const __m128 lo = _mm_loadu_ps(p);                                         // X[k]   X[k+1]
+    const __m128 mid = _mm_loadu_ps(p + 2);                                    // X[k+1] X[k+2]
+    const __m128 hi = _mm_loadu_ps(p + 4);                                     // X[k+2] X[k+3]
+    const __m128 after = _mm_loadu_ps(p + 6);                                  // X[k+3] X[k+4]
     const __m128 a = _mm_sub_ps(_mm_add_ps(lo, lo), _mm_add_ps(before, mid));  // Y[k]   Y[k+1]
     const __m128 b = _mm_sub_ps(_mm_add_ps(hi, hi), _mm_add_ps(mid, after));   // Y[k+2] Y[k+3]
     const __m128 re = _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));

@@ -43,7 +43,7 @@ class RecordingLayer final : public SoundLayer {
   SampleRing ring_;
   // The spectrum's working storage, all made at Init so that a request allocates nothing.
   float* in_ = nullptr;
-  float (*out_)[2] = nullptr;   // fftwf_complex
+  float (*out_)[2] = nullptr;     // fftwf_complex
   fftwf_plan_s* plan_ = nullptr;  // fftwf_plan
   const SoundClock& clock_;
 };

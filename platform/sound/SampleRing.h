@@ -61,9 +61,9 @@ class SampleRing {
   std::size_t samplesIn(std::int64_t ns, std::size_t most) const;
 
   std::atomic<std::uint64_t> words_[Words];  // zero from the start (C++20)
-  std::atomic<std::uint64_t> head_{0};      // samples written
-  std::atomic<std::uint64_t> reserved_{0};  // samples written or being written
-  std::atomic<std::int64_t> stamp_{0};      // the clock's time at the latest write; stored before head_
+  std::atomic<std::uint64_t> head_{0};       // samples written
+  std::atomic<std::uint64_t> reserved_{0};   // samples written or being written
+  std::atomic<std::int64_t> stamp_{0};       // the clock's time at the latest write; stored before head_
   const SoundClock* clock_ = nullptr;
   std::uint32_t rate_ = 0;
 };

@@ -40,7 +40,7 @@ std::vector<Case> Cases() {
     Case c = Base("root_bar1_kind5");
     c.m = {{1, 0.0625f}};
     c.Kind = 5;
-    c.bars = {{1, 37}};  // sqrt(6.25 * 8.944272) = 7.4767
+    c.bars = {{1, 37}};       // sqrt(6.25 * 8.944272) = 7.4767
     c.channels[ChanRed] = 4;  // sqrt(0.625 * 8.944272) = 2.364354, level 2
     add(c);
   }
@@ -64,7 +64,7 @@ std::vector<Case> Cases() {
     c.kind = Compression::Logarithm;
     c.m = {{1, 0.0625f}};
     c.Kind = 5;
-    c.bars = {{1, 43}};  // log2(62.5 * log2(80)) = log2(395.12) = 8.626
+    c.bars = {{1, 43}};        // log2(62.5 * log2(80)) = log2(395.12) = 8.626
     c.channels[ChanRed] = 10;  // log2(6.25 * 6.321928) = 5.30422, level 2
     add(c);
   }
@@ -223,7 +223,7 @@ INSTANTIATE_TEST_SUITE_P(Examples, AnalyseSpectrumTable, ::testing::ValuesIn(Cas
 // The band-edge conversion: for every whole edge up to past the top of the spectrum (11025 Hz),
 // the largest n with 5383 n < 1000 e.
 TEST(BandBin, IsTheLargestBinBelowTheEdge) {
-  const std::map<int, int> examples = {{1, 0},     {5, 0},      {6, 1},      {540, 100},   {1500, 278},
+  const std::map<int, int> examples = {{1, 0},      {5, 0},      {6, 1},       {540, 100},    {1500, 278},
                                        {3000, 557}, {5383, 999}, {5384, 1000}, {10000, 1857}, {10500, 1950}};
   for (auto [e, n] : examples) EXPECT_EQ(BandBin(e), n) << e << " Hz";
   // Hand-edited edges: toward zero below 0 too, and only the low 32 bits of a huge bin.

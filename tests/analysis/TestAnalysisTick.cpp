@@ -138,7 +138,10 @@ TEST_F(Tick, BarColoursAtTheLimits) {
     TColor colour;
     int position;
   };
-  const Case cases[] = {{52, 40, clLime, 40}, {53, 41, clYellow, 41}, {64, 50, clYellow, 50}, {66, 51, clRed, 50},
+  const Case cases[] = {{52, 40, clLime, 40},
+                        {53, 41, clYellow, 41},
+                        {64, 50, clYellow, 50},
+                        {66, 51, clRed, 50},
                         {1, 0, clRed, 0}};  // level 0: the colour stays as it was
   for (const Case& c : cases) {
     SCOPED_TRACE(c.level);

@@ -3,13 +3,13 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QFontDatabase>
 #include <QImage>
 #include <QLineEdit>
 #include <QPalette>
 #include <QRadioButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <vector>
 
@@ -69,8 +69,7 @@ TEST(ColorTrackBar, IgnoresOutOfRangeAndEqualPositionsAndRaisesTheEventBeforeRet
       {true, 0, 2, {}},    // below the minimum
       {true, 256, 2, {}},  // above the maximum
       {true, 2, 2, {}},    // the current position
-      {true, 1, 1, {1}},
-      {true, 255, 255, {255}},
+      {true, 1, 1, {1}},        {true, 255, 255, {255}},
       {false, 100, 100, {100}},  // a disabled bar still takes the program's positions
       {false, -1, 100, {}},
   };
@@ -340,8 +339,7 @@ TEST(SpeedButton, OneOfAGroupIsDownAndEveryClickIsReported) {
   QTest::mouseClick(b, Qt::LeftButton);
   QTest::mouseClick(b, Qt::LeftButton);  // a down button stays down
   QTest::mouseClick(c, Qt::LeftButton);
-  const std::vector<std::vector<bool>> expected = {
-      {false, true, false}, {false, true, false}, {false, false, true}};
+  const std::vector<std::vector<bool>> expected = {{false, true, false}, {false, true, false}, {false, false, true}};
   EXPECT_EQ(seen, expected);
   EXPECT_TRUE(loose->isDown());  // another group is left alone
 }
@@ -389,7 +387,8 @@ TEST(Fonts, TahomaStandsIn) {
 // A font is taken for its family, whatever its file is called; files of other families and
 // files that are no font are left out.
 TEST(Fonts, FoundByFamilyNotFileName) {
-  const QString courier = QStandardPaths::locate(QStandardPaths::GenericDataLocation, QStringLiteral("wine/fonts/courier.ttf"));
+  const QString courier =
+      QStandardPaths::locate(QStandardPaths::GenericDataLocation, QStringLiteral("wine/fonts/courier.ttf"));
   ASSERT_FALSE(courier.isEmpty()) << "fonts-wine is not installed";
   ASSERT_FALSE(QFontDatabase::families().contains(QStringLiteral("Courier")));
   QTemporaryDir dir;

@@ -10,8 +10,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "application/Application.h"
 #include "FakeSoundLayer.h"
+#include "application/Application.h"
 #include "application/MessageBox.h"
 
 namespace {
@@ -50,7 +50,7 @@ TEST(MessageBoxes, ShowTheirTextAsPlainText) {
   const QString texts[] = {
       QStringLiteral("<b>7</b>"),                                      // a tag alone would turn bold
       QStringLiteral("Строка 12: <font color=red>x</font>\r\nдалее"),  // markup inside a quoted line
-      QStringLiteral("Файл повреждён\r\n(строка 3)"),                   // no markup: two lines as before
+      QStringLiteral("Файл повреждён\r\n(строка 3)"),                  // no markup: two lines as before
   };
   for (const QString& text : texts) {
     const std::vector<Shown> box = ShowAndClose([&] { ShowMessageBox(nullptr, text, MessageIcon::Error); });

@@ -46,13 +46,13 @@ TEST(SpinEdit, ProgramValuesAreClampedAndOnlyShownChangesRaiseTheEvent) {
     std::vector<double> events;
   };
   const Case cases[] = {
-      {40, "40", {}},          // the value already shown
-      {300, "255", {255}},     // above the maximum shows the maximum
-      {255, "255", {}},        //
-      {1000, "255", {}},       // cut back to what is already shown: nothing
-      {-7, "2", {2}},          // below the minimum shows the minimum
-      {41.4, "41", {41}},      // whole-number editor shows no decimals
-      {41.2, "41", {}},        //
+      {40, "40", {}},       // the value already shown
+      {300, "255", {255}},  // above the maximum shows the maximum
+      {255, "255", {}},     //
+      {1000, "255", {}},    // cut back to what is already shown: nothing
+      {-7, "2", {2}},       // below the minimum shows the minimum
+      {41.4, "41", {41}},   // whole-number editor shows no decimals
+      {41.2, "41", {}},     //
   };
   for (const Case& k : cases) {
     rec.values.clear();
@@ -128,8 +128,8 @@ TEST(SpinEdit, NestedHandlersBetweenTwoEditorsRunInOrder) {
   for (const Case& k : cases) {
     DelayPair d(k.max, k.min);
     (k.setMax ? d.spMax : d.spMin).setValue(k.to);
-    const std::string what = std::to_string(k.max) + "," + std::to_string(k.min) + (k.setMax ? " max:=" : " min:=") +
-                             std::to_string(k.to);
+    const std::string what =
+        std::to_string(k.max) + "," + std::to_string(k.min) + (k.setMax ? " max:=" : " min:=") + std::to_string(k.to);
     EXPECT_EQ(d.spMax.value(), k.maxAfter) << what;
     EXPECT_EQ(d.spMin.value(), k.minAfter) << what;
     EXPECT_EQ(d.zadMax, k.maxAfter) << what;
@@ -246,7 +246,7 @@ TEST(SpinEdit, LeavingTheEditorShowsItsValue) {
     const char* what;
     double min, max, value;
     int decimals;
-    bool selectAll;   // typing replaces the text, or goes on at its end
+    bool selectAll;     // typing replaces the text, or goes on at its end
     const char* typed;  // "\b" is a backspace
     std::vector<double> typingEvents;
     Qt::FocusReason reason;

@@ -387,9 +387,9 @@ TEST_F(DeviceLink, ManualGroupLoadsStoresAndResets) {
   EXPECT_EQ((std::vector<TColor>{win->tbR->arrowColor(), win->tbG->arrowColor(), win->tbY->arrowColor(),
                                  win->tbB->arrowColor()}),
             (std::vector<TColor>{clRed, clGreen, clYellow, clBlue}));
-  EXPECT_EQ((std::vector<TColor>{win->tbR->colorFrom(), win->tbG->colorFrom(), win->tbY->colorFrom(),
-                                 win->tbB->colorFrom()}),
-            (std::vector<TColor>{clMaroon, clGreen, clDarkOlive, clNavy}));
+  EXPECT_EQ(
+      (std::vector<TColor>{win->tbR->colorFrom(), win->tbG->colorFrom(), win->tbY->colorFrom(), win->tbB->colorFrom()}),
+      (std::vector<TColor>{clMaroon, clGreen, clDarkOlive, clNavy}));
   EXPECT_TRUE(win->edY->isEnabled());
 
   // The user's move stores in manual mode; in automatic mode it only shows and sends.

@@ -146,18 +146,24 @@ TEST_F(HidController, PassesReportWhatWentAndCameKeepingKnownPositions) {
       {"B attached", [&] { b = sim.attach(deviceWith(0xB, {})); }, {"change"}, {{0xA, 0}, {0xB, 1}}},
       {"a notice without a change", [&] { sim.notify(); }, {}, {{0xA, 0}, {0xB, 1}}},
       {"A removed: B moves up", [&] { sim.detach(a); }, {"unplug", "change"}, {{0xB, 0}}},
-      {"C takes A's old node: appended", [&] { c = sim.attach(deviceWith(0xC, {})); }, {"change"},
+      {"C takes A's old node: appended",
+       [&] { c = sim.attach(deviceWith(0xC, {})); },
+       {"change"},
        {{0xB, 0}, {0xC, 1}}},
-      {"C replaced at the same node within one pass", [&] {
+      {"C replaced at the same node within one pass",
+       [&] {
          sim.detach(c, false);
          c = sim.attach(deviceWith(0xC, {}));
        },
-       {"unplug", "change"}, {{0xB, 0}, {0xC, 1}}},
-      {"both removed: every unplug first", [&] {
+       {"unplug", "change"},
+       {{0xB, 0}, {0xC, 1}}},
+      {"both removed: every unplug first",
+       [&] {
          sim.detach(b, false);
          sim.detach(c);
        },
-       {"unplug", "unplug", "change"}, {}},
+       {"unplug", "unplug", "change"},
+       {}},
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.what);
@@ -276,8 +282,8 @@ TEST_F(HidController, DeviceThatCannotBeOpenedIsLeftOutUntilItOpens) {
     EXPECT_EQ(events, (std::vector<std::string>{"change", "change"})) << "never unplugged";
     EXPECT_EQ(offered(), (std::vector<std::pair<int, int>>{{0x046D, 0}, {0xFAFA, 1}}));
     EXPECT_NE(checkOut(1), nullptr);
-    EXPECT_EQ(err.unopenedLines(),
-              std::vector<std::string>{"Velmora: HID device " + ours + " (fafa:0003) cannot be opened: Permission denied"});
+    EXPECT_EQ(err.unopenedLines(), std::vector<std::string>{"Velmora: HID device " + ours +
+                                                            " (fafa:0003) cannot be opened: Permission denied"});
     ctl.reset();
     sim.detach(mouse, false);
     sim.detach(ours, false);
@@ -303,11 +309,12 @@ TEST_F(HidController, WhyADeviceCannotBeOpenedIsSaidOncePerAttachedNode) {
   sim.notify();
   pump();
   EXPECT_TRUE(offered().empty());
-  EXPECT_EQ(err.unopenedLines(), (std::vector<std::string>{
-                                     "Velmora: HID device " + denied + " (fafa:0003) cannot be opened: Permission denied",
-                                     "Velmora: HID device " + busy + " (046d:c077) cannot be opened: Device or resource busy",
-                                     "Velmora: HID device " + denied + " (fafa:0003) cannot be opened: No such device",
-                                 }));
+  EXPECT_EQ(err.unopenedLines(),
+            (std::vector<std::string>{
+                "Velmora: HID device " + denied + " (fafa:0003) cannot be opened: Permission denied",
+                "Velmora: HID device " + busy + " (046d:c077) cannot be opened: Device or resource busy",
+                "Velmora: HID device " + denied + " (fafa:0003) cannot be opened: No such device",
+            }));
 }
 
 TEST_F(HidController, CheckOutThatCannotOpenLeavesTheListUntilAPassFindsTheDeviceAgain) {
@@ -485,8 +492,8 @@ TEST_F(HidController, OutputReportLengthComesFromTheDescriptor) {
 }
 
 TEST_F(HidController, ReportsArriveOneAtATimeWithTheirReportId) {
-  SimHid::DeviceSpec withIds = deviceWith(0xB, {0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x75, 0x08, 0x95, 0x03,
-                                                0x85, 0x05, 0x09, 0x01, 0x81, 0x02, 0xC0});
+  SimHid::DeviceSpec withIds = deviceWith(0xB, {0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x75, 0x08, 0x95, 0x03, 0x85,
+                                                0x05, 0x09, 0x01, 0x81, 0x02, 0xC0});
   const std::string ours = sim.attach(SimHid::ColourMusicDevice(), false);
   const std::string other = sim.attach(withIds, false);
   make();
@@ -658,7 +665,8 @@ TEST(HidrawBackend, StartsHereAndListsEveryHidrawNode) {
   pump();
   EXPECT_EQ(changes, 1);
   int nodes = 0;
-  for (const QString& node : QDir("/sys/class/hidraw").entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+  for (const QString& node :
+       QDir("/sys/class/hidraw").entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
     const int fd = ::open(("/dev/" + node.toStdString()).c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0) continue;
     ::close(fd);

@@ -49,8 +49,9 @@ QString State(TfrmMain& w, SimHid& sim, const std::string& path) {
   QStringList lastModes;
   for (std::size_t i = reports.size() > 3 ? reports.size() - 3 : 0; i < reports.size(); ++i)
     lastModes << QString::number(velmora_test::AsControlReport(reports[i]).Mode);
-  return QStringLiteral("mode=%1 down=%2 red=%3 manual=%4 timed=%5 cmu=%6 auto=%7 timer=%8 reports=%9 lastmode=%10 "
-                        "linked=%11 handles=%12 lastmodes=%13")
+  return QStringLiteral(
+             "mode=%1 down=%2 red=%3 manual=%4 timed=%5 cmu=%6 auto=%7 timer=%8 reports=%9 lastmode=%10 "
+             "linked=%11 handles=%12 lastmodes=%13")
       .arg(Mode)
       .arg(down)
       .arg(red.isEmpty() ? QStringLiteral("none") : red.join(','))

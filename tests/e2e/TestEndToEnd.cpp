@@ -19,9 +19,9 @@ namespace {
 // Red band 250..350 Hz; the other bands well away from it; poll delay 20 ms. The red level keeps
 // a loud tone's red output below 255, where the output byte would wrap.
 std::vector<std::string> ToneLines(int sleepMs = 20) {
-  return {"0",  "0",  "0",  "0",  "0",   "0",   "0",    "0",    "39",   "5",
-          "1",  "50", std::to_string(sleepMs), "5", "255", "2", "0", "60", "80", "80",
-          "80", "250", "350", "1500", "3000", "540", "1500", "3000", "10000", "1000"};
+  return {"0",    "0",    "0",     "0",   "0",  "0",  "0",  "0",  "39",  "5",   "1",    "50",   std::to_string(sleepMs),
+          "5",    "255",  "2",     "0",   "60", "80", "80", "80", "250", "350", "1500", "3000", "540",
+          "1500", "3000", "10000", "1000"};
 }
 
 // A tone played into the server's sink for as long as it lives.
@@ -45,7 +45,7 @@ class Tone {
 };
 
 time_t MTimeNs(const char* name) {
-  struct stat st{};
+  struct stat st {};
   if (stat(name, &st) != 0) return -1;
   return st.st_mtim.tv_sec * 1000000000L + st.st_mtim.tv_nsec;
 }
@@ -80,8 +80,7 @@ TEST_F(EndToEnd, ColourMusicFollowsAToneAndSurvivesUnplugging) {
   ASSERT_EQ(Mode, 3);
   Tone tone(300);
 
-  ASSERT_TRUE(waitUntil([&] { return LastReport().ColorR > 100; }))
-      << "red output " << int(LastReport().ColorR);
+  ASSERT_TRUE(waitUntil([&] { return LastReport().ColorR > 100; })) << "red output " << int(LastReport().ColorR);
   const ControlReport rising = LastReport();
   EXPECT_EQ(rising.Mode, 3);
   EXPECT_GT(rising.ColorR, rising.ColorG) << "green";

@@ -5,12 +5,12 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <malloc.h>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <malloc.h>
 #include <map>
 #include <sstream>
 #include <string>
@@ -82,9 +82,9 @@ TEST_F(Soak, ColourMusicAtOneMillisecondStaysFlat) {
   const int warmup = std::min(8, seconds / 3);
 
   // Poll delay 1 ms; red band around the tone.
-  WriteFile("set.dat", SettingsText({"0", "0", "0", "0", "0", "0", "0", "0", "39", "5", "1", "50", "1", "5",
-                                          "255", "2", "0", "80", "80", "80", "80", "250", "350", "1500", "3000",
-                                          "540", "1500", "3000", "10000", "1000"}));
+  WriteFile("set.dat", SettingsText({"0",  "0",   "0",   "0",    "0",    "0",   "0",    "0",    "39",    "5",
+                                     "1",  "50",  "1",   "5",    "255",  "2",   "0",    "80",   "80",    "80",
+                                     "80", "250", "350", "1500", "3000", "540", "1500", "3000", "10000", "1000"}));
   Start(true);
   Click(win->cmdCmu);
   const std::string tone = "pactl load-module module-sine sink=tone frequency=300 >/dev/null";
@@ -141,10 +141,11 @@ TEST_F(Soak, ColourMusicAtOneMillisecondStaysFlat) {
   (void)!std::system("pactl unload-module module-sine");
 
   const double wall = end.wallS - start.wallS;
-  std::printf("after %.0f s of warm-up, over %.1f s: RSS %ld kB -> %ld kB (peak %ld kB), threads %d -> %d, "
-              "CPU %.1f %% of one core, %.0f reports/s, %.0f input reports fed/s\n",
-              start.wallS, wall, start.rssKb, end.rssKb, peak.rssKb, start.threads, end.threads,
-              100.0 * (end.cpuS - start.cpuS) / wall, (reports - reportsAtStart) / wall, (fed - fedAtStart) / wall);
+  std::printf(
+      "after %.0f s of warm-up, over %.1f s: RSS %ld kB -> %ld kB (peak %ld kB), threads %d -> %d, "
+      "CPU %.1f %% of one core, %.0f reports/s, %.0f input reports fed/s\n",
+      start.wallS, wall, start.rssKb, end.rssKb, peak.rssKb, start.threads, end.threads,
+      100.0 * (end.cpuS - start.cpuS) / wall, (reports - reportsAtStart) / wall, (fed - fedAtStart) / wall);
   for (const auto& [tid, t] : threadsAtEnd) {
     const auto before = threadsAtStart.find(tid);
     const double was = before == threadsAtStart.end() ? 0.0 : before->second.second;

@@ -55,8 +55,8 @@ TEST(WindowPlace, SmallScreenShowsTheWholeWindow) {
   ASSERT_GT(frame.bottom(), 0) << "the platform gives windows no frame";
   EXPECT_EQ(w.geometry(), QRect(479, 768 - frame.bottom() - 622, 856, 622));
   EXPECT_EQ(w.frameGeometry().bottom(), 767);
-  for (QWidget* c : {static_cast<QWidget*>(w.StatusBar), static_cast<QWidget*>(w.cmdExit),
-                     static_cast<QWidget*>(w.cmdSave)}) {
+  for (QWidget* c :
+       {static_cast<QWidget*>(w.StatusBar), static_cast<QWidget*>(w.cmdExit), static_cast<QWidget*>(w.cmdSave)}) {
     const QRect onScreen(c->mapToGlobal(QPoint(0, 0)), c->size());
     EXPECT_TRUE(QRect(0, 0, 1366, 768).contains(onScreen)) << c->objectName().toStdString();
   }

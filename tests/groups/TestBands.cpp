@@ -23,14 +23,38 @@ struct Channel {
   void (TfrmMain::*placeByLow)();
   void (TfrmMain::*placeByHigh)();
 };
-const Channel kRed{"red", &TfrmMain::seMinR, &TfrmMain::seMaxR, &TfrmMain::polR, &TSettings::FreqMinR,
-                   &TSettings::FreqMaxR, &TfrmMain::PolosaRmin, &TfrmMain::PolosaRmax};
-const Channel kGreen{"green", &TfrmMain::seMinG, &TfrmMain::seMaxG, &TfrmMain::polG, &TSettings::FreqMinG,
-                     &TSettings::FreqMaxG, &TfrmMain::PolosaGmin, &TfrmMain::PolosaGmax};
-const Channel kYellow{"yellow", &TfrmMain::seMinY, &TfrmMain::seMaxY, &TfrmMain::polY, &TSettings::FreqMinY,
-                      &TSettings::FreqMaxY, &TfrmMain::PolosaYmin, &TfrmMain::PolosaYmax};
-const Channel kBlue{"blue", &TfrmMain::seMinB, &TfrmMain::seMaxB, &TfrmMain::polB, &TSettings::FreqMinB,
-                    &TSettings::FreqMaxB, &TfrmMain::PolosaBmin, &TfrmMain::PolosaBmax};
+const Channel kRed{"red",
+                   &TfrmMain::seMinR,
+                   &TfrmMain::seMaxR,
+                   &TfrmMain::polR,
+                   &TSettings::FreqMinR,
+                   &TSettings::FreqMaxR,
+                   &TfrmMain::PolosaRmin,
+                   &TfrmMain::PolosaRmax};
+const Channel kGreen{"green",
+                     &TfrmMain::seMinG,
+                     &TfrmMain::seMaxG,
+                     &TfrmMain::polG,
+                     &TSettings::FreqMinG,
+                     &TSettings::FreqMaxG,
+                     &TfrmMain::PolosaGmin,
+                     &TfrmMain::PolosaGmax};
+const Channel kYellow{"yellow",
+                      &TfrmMain::seMinY,
+                      &TfrmMain::seMaxY,
+                      &TfrmMain::polY,
+                      &TSettings::FreqMinY,
+                      &TSettings::FreqMaxY,
+                      &TfrmMain::PolosaYmin,
+                      &TfrmMain::PolosaYmax};
+const Channel kBlue{"blue",
+                    &TfrmMain::seMinB,
+                    &TfrmMain::seMaxB,
+                    &TfrmMain::polB,
+                    &TSettings::FreqMinB,
+                    &TSettings::FreqMaxB,
+                    &TfrmMain::PolosaBmin,
+                    &TfrmMain::PolosaBmax};
 
 class Bands : public PanelHarness {
  protected:
@@ -64,9 +88,11 @@ class Bands : public PanelHarness {
 int scaleX(int hz) { return hz * 841 / 10000; }
 
 TEST_F(Bands, ScalePositionsOfTheLowAndHighEdges) {
-  struct Case { int hz, x; };
-  const Case cases[] = {{1, 0},     {11, 0},     {12, 1},     {23, 1},      {24, 2},      {540, 45},
-                        {1000, 84}, {1500, 126}, {3000, 252}, {5000, 420},  {10000, 841}, {10500, 883}};
+  struct Case {
+    int hz, x;
+  };
+  const Case cases[] = {{1, 0},     {11, 0},     {12, 1},     {23, 1},     {24, 2},      {540, 45},
+                        {1000, 84}, {1500, 126}, {3000, 252}, {5000, 420}, {10000, 841}, {10500, 883}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.hz);
     // Low edge: the left edge is x(f), with 0 alone replaced by 2.

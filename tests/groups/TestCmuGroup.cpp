@@ -20,8 +20,8 @@ class CmuGroup : public PanelHarness {
       trace.watch(b, &ColorTrackBar::posChange, f, &TfrmMain::UsChange, b->objectName());
     for (SpinEdit* e : {f->seMinR, f->seMaxR, f->seMinG, f->seMaxG, f->seMinY, f->seMaxY, f->seMinB, f->seMaxB})
       trace.watch(e, &SpinEdit::change, f, &TfrmMain::FreqChange, e->objectName());
-    for (SpinEdit* e : {f->seFR, f->seFG, f->seFY, f->seFB, f->tbKind, f->tbSleep, f->tbARU, f->tbZat, f->tbZatF,
-                        f->tbOs})
+    for (SpinEdit* e :
+         {f->seFR, f->seFG, f->seFY, f->seFB, f->tbKind, f->tbSleep, f->tbARU, f->tbZat, f->tbZatF, f->tbOs})
       trace.watch(e, &SpinEdit::change, f, &TfrmMain::ParamChange, e->objectName());
     trace.watch(f->rgTipComp, &RadioGroup::click, f, &TfrmMain::rgTipCompClick, "rgTipComp");
     LinkDevice();
@@ -50,12 +50,29 @@ class CmuGroup : public PanelHarness {
 
 TEST_F(CmuGroup, EnteringEnablesColoursAndLoadsEveryControlInOrder) {
   idle();
-  Settings.UrovenR = 10; Settings.UrovenG = 20; Settings.UrovenY = 30; Settings.UrovenB = 40;
-  Settings.FreqMinR = 20; Settings.FreqMaxR = 500; Settings.FreqMinG = 1400; Settings.FreqMaxG = 2900;
-  Settings.FreqMinY = 600; Settings.FreqMaxY = 1400; Settings.FreqMinB = 3100; Settings.FreqMaxB = 9000;
-  Settings.FonR = 11; Settings.FonG = 22; Settings.FonY = 33; Settings.FonB = 44;
-  Settings.Kind = 60; Settings.Sleep = 70; Settings.ARU = 8; Settings.Zat = 500; Settings.ZatF = 600;
-  Settings.Os = 3.5f; Settings.TipComp = 1;
+  Settings.UrovenR = 10;
+  Settings.UrovenG = 20;
+  Settings.UrovenY = 30;
+  Settings.UrovenB = 40;
+  Settings.FreqMinR = 20;
+  Settings.FreqMaxR = 500;
+  Settings.FreqMinG = 1400;
+  Settings.FreqMaxG = 2900;
+  Settings.FreqMinY = 600;
+  Settings.FreqMaxY = 1400;
+  Settings.FreqMinB = 3100;
+  Settings.FreqMaxB = 9000;
+  Settings.FonR = 11;
+  Settings.FonG = 22;
+  Settings.FonY = 33;
+  Settings.FonB = 44;
+  Settings.Kind = 60;
+  Settings.Sleep = 70;
+  Settings.ARU = 8;
+  Settings.Zat = 500;
+  Settings.ZatF = 600;
+  Settings.Os = 3.5f;
+  Settings.TipComp = 1;
   TSettings before = Settings;
 
   enter();
@@ -76,9 +93,8 @@ TEST_F(CmuGroup, EnteringEnablesColoursAndLoadsEveryControlInOrder) {
 
   TfrmMain* f = win.get();
   for (QWidget* w : std::initializer_list<QWidget*>{f->bR, f->edRed, f->bG, f->edGreen, f->bY, f->edYellow, f->bB,
-                                                    f->edBlue, f->gbUroven, f->seMinR, f->seMaxB, f->tbKind,
-                                                    f->tbSleep, f->tbARU, f->tbZat, f->tbOs, f->seFR, f->seFB,
-                                                    f->gbComp})
+                                                    f->edBlue, f->gbUroven, f->seMinR, f->seMaxB, f->tbKind, f->tbSleep,
+                                                    f->tbARU, f->tbZat, f->tbOs, f->seFR, f->seFB, f->gbComp})
     EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
   const TColor arrows[] = {0x0000FF, 0x008000, 0x00FFFF, 0xFF0000};
   const TColor starts[] = {0x000080, 0x008000, 0x026A68, 0x800000};
@@ -200,8 +216,14 @@ TEST_F(CmuGroup, CompressionChoiceAndTheControlsThatDependOnIt) {
 
 TEST_F(CmuGroup, EveryMarkerIsPlacedAgainEvenWhenNoEditorChanged) {
   // The design band values, which the editors already show.
-  Settings.FreqMinR = 1; Settings.FreqMaxR = 540; Settings.FreqMinG = 1500; Settings.FreqMaxG = 3000;
-  Settings.FreqMinY = 540; Settings.FreqMaxY = 1500; Settings.FreqMinB = 3000; Settings.FreqMaxB = 10000;
+  Settings.FreqMinR = 1;
+  Settings.FreqMaxR = 540;
+  Settings.FreqMinG = 1500;
+  Settings.FreqMaxG = 3000;
+  Settings.FreqMinY = 540;
+  Settings.FreqMaxY = 1500;
+  Settings.FreqMinB = 3000;
+  Settings.FreqMaxB = 10000;
   ASSERT_EQ(win->polR->x(), 72);  // still at the design place
   idle();
   enter();
@@ -223,16 +245,22 @@ TEST_F(CmuGroup, EveryMarkerIsPlacedAgainEvenWhenNoEditorChanged) {
 }
 
 TEST_F(CmuGroup, OutOfRangeValuesShowClampedAndAreStoredOnlyWhenTheShownValueChanged) {
-  Settings.FreqMinR = 0;        // the editor already shows its minimum 1
-  Settings.FreqMaxB = 20000;    // the editor already shows its maximum 10000
-  Settings.FreqMinG = 1500; Settings.FreqMaxG = 3000; Settings.FreqMinY = 540; Settings.FreqMaxY = 1500;
-  Settings.FreqMaxR = 540; Settings.FreqMinB = 3000;
-  Settings.Kind = 0;            // shown 50 -> 1
-  Settings.ARU = 80;            // shown 5 -> 50
+  Settings.FreqMinR = 0;      // the editor already shows its minimum 1
+  Settings.FreqMaxB = 20000;  // the editor already shows its maximum 10000
+  Settings.FreqMinG = 1500;
+  Settings.FreqMaxG = 3000;
+  Settings.FreqMinY = 540;
+  Settings.FreqMaxY = 1500;
+  Settings.FreqMaxR = 540;
+  Settings.FreqMinB = 3000;
+  Settings.Kind = 0;  // shown 50 -> 1
+  Settings.ARU = 80;  // shown 5 -> 50
   Settings.Sleep = 80;
-  Settings.FonR = 255; Settings.FonB = 255;
-  Settings.Zat = 1000; Settings.ZatF = 1000;
-  Settings.Os = 0;              // shown 2.00 -> 1.10
+  Settings.FonR = 255;
+  Settings.FonB = 255;
+  Settings.Zat = 1000;
+  Settings.ZatF = 1000;
+  Settings.Os = 0;  // shown 2.00 -> 1.10
   idle();
   enter();
   EXPECT_EQ(Settings.FreqMinR, 0);
@@ -250,7 +278,10 @@ TEST_F(CmuGroup, IdleStateResetsTheBarsAndGreysTheGroupButKeepsTheStoredValues) 
   // From a fresh window: bR, bG, bY stand at 2 and move; bB stands at 1 and raises nothing.
   const TColor blueEnd = win->edBlue->gradientTo();
   Mode = ModeAuto;
-  Settings.UrovenR = 9; Settings.UrovenG = 8; Settings.UrovenY = 7; Settings.UrovenB = 6;
+  Settings.UrovenR = 9;
+  Settings.UrovenG = 8;
+  Settings.UrovenY = 7;
+  Settings.UrovenB = 6;
   Settings.TipComp = 1;
   win->rgTipComp->setItemIndex(1);  // gbComp on, black
   TakeReports();
@@ -280,8 +311,8 @@ TEST_F(CmuGroup, IdleStateResetsTheBarsAndGreysTheGroupButKeepsTheStoredValues) 
   EXPECT_EQ(blueEnd, 0xFF0000u);
   EXPECT_FALSE(f->gbUroven->isEnabled());
   EXPECT_EQ(f->gbUroven->fontColor(), clGray);
-  for (SpinEdit* e : {f->seMinR, f->seMaxR, f->seMinG, f->seMaxG, f->seMinY, f->seMaxY, f->seMinB, f->seMaxB,
-                      f->tbKind, f->tbSleep, f->tbARU, f->tbZat, f->tbOs, f->seFR, f->seFG, f->seFY, f->seFB})
+  for (SpinEdit* e : {f->seMinR, f->seMaxR, f->seMinG, f->seMaxG, f->seMinY, f->seMaxY, f->seMinB, f->seMaxB, f->tbKind,
+                      f->tbSleep, f->tbARU, f->tbZat, f->tbOs, f->seFR, f->seFG, f->seFY, f->seFB})
     EXPECT_TRUE(e->testAttribute(Qt::WA_ForceDisabled)) << e->objectName().toStdString();
   for (SpinEdit* e : {f->seFR, f->seFG, f->seFY, f->seFB}) EXPECT_EQ(e->color(), clBtnFace);
   for (Label* l : {f->lblKind, f->lblSleep, f->lblARU, f->lblZat}) EXPECT_EQ(l->fontColor(), clGray);
@@ -303,7 +334,10 @@ TEST_F(CmuGroup, IdleStateResetsTheBarsAndGreysTheGroupButKeepsTheStoredValues) 
 
 TEST_F(CmuGroup, IdleAfterWorkingKeepsTheLevelsForTheNextEntry) {
   idle();
-  Settings.UrovenR = 100; Settings.UrovenG = 101; Settings.UrovenY = 102; Settings.UrovenB = 103;
+  Settings.UrovenR = 100;
+  Settings.UrovenG = 101;
+  Settings.UrovenY = 102;
+  Settings.UrovenB = 103;
   enter();
   idle(ModeOff);
   EXPECT_EQ(Settings.UrovenR, 100);

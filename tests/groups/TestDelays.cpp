@@ -66,7 +66,11 @@ TEST_F(Delays, UserChangesKeepMinimumBelowMaximumAndSendEachHandlerRun) {
       {{3, 2}, true, 2, {2, 1}, {{3, 1}, {2, 1}}, "spMaxChange(spMinChange())"},
       {{40, 39}, false, 40, {41, 40}, {{41, 39}, {41, 40}}, "spMinChange(spMaxChange())"},
       {{255, 254}, false, 255, {255, 254}, {{255, 254}}, "spMinChange()"},
-      {{100, 25}, false, 255, {255, 254}, {{100, 254}, {255, 254}, {255, 254}},
+      {{100, 25},
+       false,
+       255,
+       {255, 254},
+       {{100, 254}, {255, 254}, {255, 254}},
        "spMinChange(spMaxChange(spMinChange()))"},
   };
   for (const UserChange& c : cases) {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QResizeEvent>
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -13,6 +12,7 @@
 #include <QMap>
 #include <QMetaMethod>
 #include <QRadioButton>
+#include <QResizeEvent>
 #include <QSet>
 #include <QTimer>
 #include <QToolTip>
@@ -23,6 +23,7 @@
 #include <ostream>
 #include <vector>
 
+#include "TestSupport.h"
 #include "controls/ColorTrackBar.h"
 #include "controls/Digits.h"
 #include "controls/GradientProgressBar.h"
@@ -36,7 +37,6 @@
 #include "controls/SpinEdit.h"
 #include "controls/StatusBar.h"
 #include "hid/HidDeviceController.h"
-#include "TestSupport.h"
 #include "main.h"
 
 // Failures show texts as text.
@@ -181,10 +181,10 @@ struct ScaleRow {
   int minorX;
 };
 const ScaleRow kScale[] = {
-    {0, "Shape3", 2, "Label5", 5, "Shape13", 44},        {1000, "Shape7", 84, "Label9", 72, "Shape14", 126},
-    {2000, "Shape5", 168, "Label8", 156, "Shape15", 210}, {3000, "Shape8", 252, "Label10", 240, "Shape16", 294},
-    {4000, "Shape2", 336, "Label4", 321, "Shape17", 378}, {5000, "Shape9", 420, "Label11", 408, "Shape18", 462},
-    {6000, "Shape6", 504, "Label12", 496, "Shape19", 546}, {7000, "Shape10", 588, "Label13", 576, "Shape20", 630},
+    {0, "Shape3", 2, "Label5", 5, "Shape13", 44},           {1000, "Shape7", 84, "Label9", 72, "Shape14", 126},
+    {2000, "Shape5", 168, "Label8", 156, "Shape15", 210},   {3000, "Shape8", 252, "Label10", 240, "Shape16", 294},
+    {4000, "Shape2", 336, "Label4", 321, "Shape17", 378},   {5000, "Shape9", 420, "Label11", 408, "Shape18", 462},
+    {6000, "Shape6", 504, "Label12", 496, "Shape19", 546},  {7000, "Shape10", 588, "Label13", 576, "Shape20", 630},
     {8000, "Shape11", 672, "Label14", 662, "Shape21", 714}, {9000, "Shape12", 756, "Label15", 744, "Shape22", 798},
     {10000, "Shape4", 838, "Label7", 808, nullptr, 0},
 };
@@ -299,8 +299,8 @@ TEST_F(Layout, ColourTrackBars) {
   const Row rows[] = {
       {"tbB", 0, 255, 0, 0xFF0000, 0x800000, 0xFF0000}, {"tbG", 0, 255, 0, 0x00FF00, 0x008000, 0x00FF00},
       {"tbY", 0, 255, 0, 0x00FFFF, 0x026A68, 0x00FFFF}, {"tbR", 0, 255, 0, 0x0000FF, 0x000080, 0x0000FF},
-      {"tbT", 1, 100, 1, 0xFF00FF, 0x000080, 0xFF80FF},   {"bB", 1, 255, 1, 0xFF0000, 0x800000, 0xFF0000},
-      {"bG", 1, 255, 2, 0x00FF00, 0x008000, 0x00FF00},    {"bY", 1, 255, 2, 0x00FFFF, 0x026A68, 0x00FFFF},
+      {"tbT", 1, 100, 1, 0xFF00FF, 0x000080, 0xFF80FF}, {"bB", 1, 255, 1, 0xFF0000, 0x800000, 0xFF0000},
+      {"bG", 1, 255, 2, 0x00FF00, 0x008000, 0x00FF00},  {"bY", 1, 255, 2, 0x00FFFF, 0x026A68, 0x00FFFF},
       {"bR", 1, 255, 2, 0x0000FF, 0x000080, 0x0000FF},
   };
   for (const Row& r : rows) {
@@ -323,16 +323,16 @@ TEST_F(Layout, SpinEditors) {
     const char* shown;
   };
   const Row rows[] = {
-      {"spMax", 2, 255, 40, "40"},          {"spMin", 1, 255, 5, "5"},
-      {"seMinB", 1, 10500, 3000, "3000"},   {"seMaxB", 1, 10000, 10000, "10000"},
-      {"seMinG", 1, 10500, 1500, "1500"},   {"seMaxG", 1, 10000, 3000, "3000"},
-      {"seMinY", 1, 10500, 540, "540"},     {"seMaxY", 1, 10000, 1500, "1500"},
-      {"seMinR", 1, 10500, 1, "1"},         {"seMaxR", 1, 10000, 540, "540"},
-      {"tbOs", 1.1, 10, 2, "2.00"},         {"tbZatF", 1, 65535, 1000, "1000"},
-      {"seFB", 0, 255, 255, "255"},         {"seFG", 0, 255, 0, "0"},
-      {"seFY", 0, 255, 0, "0"},             {"seFR", 0, 255, 255, "255"},
-      {"tbZat", 1, 65535, 1000, "1000"},    {"tbSleep", 1, 255, 80, "80"},
-      {"tbARU", 1, 50, 5, "5"},             {"tbKind", 1, 255, 50, "50"},
+      {"spMax", 2, 255, 40, "40"},        {"spMin", 1, 255, 5, "5"},
+      {"seMinB", 1, 10500, 3000, "3000"}, {"seMaxB", 1, 10000, 10000, "10000"},
+      {"seMinG", 1, 10500, 1500, "1500"}, {"seMaxG", 1, 10000, 3000, "3000"},
+      {"seMinY", 1, 10500, 540, "540"},   {"seMaxY", 1, 10000, 1500, "1500"},
+      {"seMinR", 1, 10500, 1, "1"},       {"seMaxR", 1, 10000, 540, "540"},
+      {"tbOs", 1.1, 10, 2, "2.00"},       {"tbZatF", 1, 65535, 1000, "1000"},
+      {"seFB", 0, 255, 255, "255"},       {"seFG", 0, 255, 0, "0"},
+      {"seFY", 0, 255, 0, "0"},           {"seFR", 0, 255, 255, "255"},
+      {"tbZat", 1, 65535, 1000, "1000"},  {"tbSleep", 1, 255, 80, "80"},
+      {"tbARU", 1, 50, 5, "5"},           {"tbKind", 1, 255, 50, "50"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -353,8 +353,10 @@ TEST_F(Layout, SpinEditors) {
     const char* name;
     TColor field, text;
   };
-  const Look looks[] = {{"seFB", 0xFF0000, 0xFFFFFF}, {"seFG", 0x00FF00, 0x000000},
-                        {"seFY", 0x00FFFF, 0x000000}, {"seFR", 0x0000FF, 0xFFFFFF}};
+  const Look looks[] = {{"seFB", 0xFF0000, 0xFFFFFF},
+                        {"seFG", 0x00FF00, 0x000000},
+                        {"seFY", 0x00FFFF, 0x000000},
+                        {"seFR", 0x0000FF, 0xFFFFFF}};
   for (const Look& l : looks) {
     SCOPED_TRACE(l.name);
     auto* e = get<SpinEdit>(l.name);
@@ -379,8 +381,8 @@ TEST_F(Layout, DigitDisplays) {
     TColor from, to;
   };
   const Row rows[] = {
-      {"edB", 0, 0xA00000, 0xFF0000},    {"edG", 0, 0x01691E, 0x00FF00},     {"edY", 0, 0x026A68, 0x00FFFF},
-      {"edR", 0, 0x0E008A, 0x0000FF},    {"edBlue", 1, 0xA00000, 0xFF0000},  {"edGreen", 1, 0x01691E, 0x00FF00},
+      {"edB", 0, 0xA00000, 0xFF0000},      {"edG", 0, 0x01691E, 0x00FF00},    {"edY", 0, 0x026A68, 0x00FFFF},
+      {"edR", 0, 0x0E008A, 0x0000FF},      {"edBlue", 1, 0xA00000, 0xFF0000}, {"edGreen", 1, 0x01691E, 0x00FF00},
       {"edYellow", 1, 0x026A68, 0x00FFFF}, {"edRed", 1, 0x0E008A, 0x0000FF},
   };
   for (const Row& r : rows) {
@@ -415,11 +417,11 @@ TEST_F(Layout, PanelsAndMarkers) {
     TColor color;
   };
   const Row rows[] = {
-      {"Panel1", Panel::Lowered, Panel::None, clBtnFace}, {"Panel2", Panel::Raised, Panel::Lowered, clBtnFace},
+      {"Panel1", Panel::Lowered, Panel::None, clBtnFace},  {"Panel2", Panel::Raised, Panel::Lowered, clBtnFace},
       {"pnlLeft", Panel::Raised, Panel::Space, clBtnFace}, {"pnlB", Panel::Lowered, Panel::None, clBtnFace},
-      {"pnlG", Panel::Lowered, Panel::None, clBtnFace},   {"pnlY", Panel::Lowered, Panel::None, clBtnFace},
-      {"pnlR", Panel::Lowered, Panel::None, clBtnFace},   {"polR", Panel::Lowered, Panel::None, 0x0000FF},
-      {"polG", Panel::Lowered, Panel::None, 0x00FF00},    {"polY", Panel::Lowered, Panel::None, 0x00FFFF},
+      {"pnlG", Panel::Lowered, Panel::None, clBtnFace},    {"pnlY", Panel::Lowered, Panel::None, clBtnFace},
+      {"pnlR", Panel::Lowered, Panel::None, clBtnFace},    {"polR", Panel::Lowered, Panel::None, 0x0000FF},
+      {"polG", Panel::Lowered, Panel::None, 0x00FF00},     {"polY", Panel::Lowered, Panel::None, 0x00FFFF},
       {"polB", Panel::Lowered, Panel::None, 0xFF0000},
   };
   for (const Row& r : rows) {
@@ -489,10 +491,14 @@ TEST_F(Layout, TextsAndCaptions) {
     QWidget* w = get(r.name);
     if (!w) continue;
     QString text;
-    if (auto* l = qobject_cast<QLabel*>(w)) text = l->text();
-    else if (auto* g = qobject_cast<QGroupBox*>(w)) text = g->title();
-    else if (auto* b = qobject_cast<QAbstractButton*>(w)) text = b->text();
-    else ADD_FAILURE() << "no text on this kind";
+    if (auto* l = qobject_cast<QLabel*>(w))
+      text = l->text();
+    else if (auto* g = qobject_cast<QGroupBox*>(w))
+      text = g->title();
+    else if (auto* b = qobject_cast<QAbstractButton*>(w))
+      text = b->text();
+    else
+      ADD_FAILURE() << "no text on this kind";
     EXPECT_EQ(text, QString::fromUtf8(r.text));
   }
   for (const ScaleRow& s : kScale) {
@@ -501,7 +507,8 @@ TEST_F(Layout, TextsAndCaptions) {
     }
   }
   // Labels show plain text, as a device's strings must be shown later.
-  for (QLabel* l : frm->findChildren<QLabel*>()) EXPECT_EQ(l->textFormat(), Qt::PlainText) << l->objectName().toStdString();
+  for (QLabel* l : frm->findChildren<QLabel*>())
+    EXPECT_EQ(l->textFormat(), Qt::PlainText) << l->objectName().toStdString();
 
   auto* rg = get<RadioGroup>("rgTipComp");
   ASSERT_TRUE(rg);
@@ -567,9 +574,9 @@ TEST_F(Layout, Fonts) {
     bool bold;
   };
   const Row rows[] = {
-      {"lblMAN", "MS Sans Serif", true}, {"lblPRD", "MS Sans Serif", true}, {"cmdSave", "Tahoma", true},
-      {"cmdExit", "Tahoma", true},       {"cmdAvt", "MS Sans Serif", false}, {"cmdOff", "MS Sans Serif", false},
-      {"pnlB", "Arial Black", true},     {"pnlR", "Arial Black", true},      {"Label6", "MS Sans Serif", false},
+      {"lblMAN", "MS Sans Serif", true},  {"lblPRD", "MS Sans Serif", true},  {"cmdSave", "Tahoma", true},
+      {"cmdExit", "Tahoma", true},        {"cmdAvt", "MS Sans Serif", false}, {"cmdOff", "MS Sans Serif", false},
+      {"pnlB", "Arial Black", true},      {"pnlR", "Arial Black", true},      {"Label6", "MS Sans Serif", false},
       {"seMinB", "MS Sans Serif", false},
   };
   for (const Row& r : rows) {
@@ -594,7 +601,8 @@ TEST_F(Layout, Fonts) {
     SCOPED_TRACE(w->objectName().toStdString());
     const QFontInfo info(w->font());
     EXPECT_EQ(info.pixelSize(), 11);
-    EXPECT_TRUE(QFontDatabase::writingSystems(info.family()).contains(QFontDatabase::Cyrillic)) << info.family().toStdString();
+    EXPECT_TRUE(QFontDatabase::writingSystems(info.family()).contains(QFontDatabase::Cyrillic))
+        << info.family().toStdString();
   }
 }
 
@@ -663,8 +671,8 @@ QMap<QString, QString> shownTips() {
   add({"tbSleep"}, "Время задержки опроса");
   add({"tbARU"}, "Коэффициент АРУ");
   add({"tbKind"}, "Коэффициент усиления индикатора");
-  const char* bars[] = {"15 Гц",   "25 Гц",   "40 Гц",   "60 Гц",   "100 Гц",  "160 Гц",   "250 Гц",   "400 Гц",
-                        "640 Гц",  "1030 Гц", "1650 Гц", "2650 Гц", "4220 Гц", "6750 Гц", "10500 Гц", "Более 10500 Гц"};
+  const char* bars[] = {"15 Гц",  "25 Гц",   "40 Гц",   "60 Гц",   "100 Гц",  "160 Гц",  "250 Гц",   "400 Гц",
+                        "640 Гц", "1030 Гц", "1650 Гц", "2650 Гц", "4220 Гц", "6750 Гц", "10500 Гц", "Более 10500 Гц"};
   for (int n = 1; n <= 16; ++n) t.insert(QStringLiteral("BarL%1").arg(n), QString::fromUtf8(bars[n - 1]));
   return t;
 }

@@ -24,10 +24,9 @@ using namespace velmora_test;
 namespace {
 
 // A file a user saved: every value in range and different from the layout's.
-const std::vector<std::string> kSavedLines = {"10",  "20",  "30",  "40",  "50",   "60",   "70",   "80",
-                                              "30",  "3",   "7",   "40",  "20",   "9",    "500",  "2.5",
-                                              "0",   "3",   "4",   "5",   "6",    "100",  "600",  "700",
-                                              "1700", "1800", "2900", "3100", "9000", "700"};
+const std::vector<std::string> kSavedLines = {"10", "20",  "30",  "40",  "50",   "60",   "70",   "80",   "30",   "3",
+                                              "7",  "40",  "20",  "9",   "500",  "2.5",  "0",    "3",    "4",    "5",
+                                              "6",  "100", "600", "700", "1700", "1800", "2900", "3100", "9000", "700"};
 
 std::vector<std::string> With(std::vector<std::string> lines, std::map<int, std::string> changes) {
   for (auto& [line, text] : changes) lines[std::size_t(line - 1)] = text;
@@ -37,9 +36,12 @@ std::vector<std::string> With(std::vector<std::string> lines, std::map<int, std:
 // What a panel without a file ends with: the editors' clamped zeros, stored back.
 TSettings NoFile() {
   TSettings s{};
-  s.ZadMax = 2; s.ZadMin = 1;
-  s.FreqMinR = 0; s.FreqMaxR = s.FreqMinG = s.FreqMaxG = s.FreqMinY = s.FreqMaxY = s.FreqMinB = s.FreqMaxB = 1;
-  s.Kind = s.Sleep = s.ARU = 1; s.Zat = s.ZatF = 1;
+  s.ZadMax = 2;
+  s.ZadMin = 1;
+  s.FreqMinR = 0;
+  s.FreqMaxR = s.FreqMinG = s.FreqMaxG = s.FreqMinY = s.FreqMaxY = s.FreqMinB = s.FreqMaxB = 1;
+  s.Kind = s.Sleep = s.ARU = 1;
+  s.Zat = s.ZatF = 1;
   s.Os = 1.1f;
   return s;
 }
@@ -48,14 +50,27 @@ TSettings NoFile() {
 std::vector<std::string> Bad16Lines() { return With(kSavedLines, {{16, "2,5x"}}); }
 TSettings Bad16() {
   TSettings s = NoFile();
-  s.ColorR = 10; s.ColorG = 20; s.ColorY = 30; s.ColorB = 40;
-  s.FonR = 50; s.FonG = 60; s.FonY = 70; s.FonB = 80;
-  s.ZadMax = 30; s.ZadMin = 3; s.ZadT = 7; s.Kind = 40; s.Sleep = 20; s.ARU = 9;
+  s.ColorR = 10;
+  s.ColorG = 20;
+  s.ColorY = 30;
+  s.ColorB = 40;
+  s.FonR = 50;
+  s.FonG = 60;
+  s.FonY = 70;
+  s.FonB = 80;
+  s.ZadMax = 30;
+  s.ZadMin = 3;
+  s.ZadT = 7;
+  s.Kind = 40;
+  s.Sleep = 20;
+  s.ARU = 9;
   s.Zat = 500;
   return s;
 }
 
-QStringList DirEntries() { return QDir::current().entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System); }
+QStringList DirEntries() {
+  return QDir::current().entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+}
 
 class Activation : public PanelHarness {
  protected:
@@ -63,9 +78,9 @@ class Activation : public PanelHarness {
   // by control name, from the window's creation on.
   void CountChanges() {
     TfrmMain& w = *win;
-    for (SpinEdit* e : {w.spMax, w.spMin, w.seMinR, w.seMaxR, w.seMinG, w.seMaxG, w.seMinY, w.seMaxY, w.seMinB,
-                        w.seMaxB, w.seFR, w.seFG, w.seFY, w.seFB, w.tbKind, w.tbSleep, w.tbARU, w.tbZat, w.tbZatF,
-                        w.tbOs}) {
+    for (SpinEdit* e :
+         {w.spMax, w.spMin, w.seMinR, w.seMaxR, w.seMinG, w.seMaxG,  w.seMinY, w.seMaxY, w.seMinB, w.seMaxB,
+          w.seFR,  w.seFG,  w.seFY,   w.seFB,   w.tbKind, w.tbSleep, w.tbARU,  w.tbZat,  w.tbZatF, w.tbOs}) {
       const QString name = e->objectName();
       QObject::connect(e, &SpinEdit::change, [this, name] { ++changes_[name]; });
     }
@@ -108,32 +123,59 @@ struct ActivationCase {
   const char* name;
   std::optional<std::vector<std::string>> file;  // none: no "set.dat"
   TSettings want;
-  std::set<QString> ran;                          // controls whose change event ran
-  int itemIndex;                                  // rgTipComp after activation
-  bool defaultsWritten;                           // "set.dat" replaced, the old one kept as .bad
+  std::set<QString> ran;  // controls whose change event ran
+  int itemIndex;          // rgTipComp after activation
+  bool defaultsWritten;   // "set.dat" replaced, the old one kept as .bad
 };
 
 std::vector<ActivationCase> Cases() {
   std::vector<ActivationCase> c;
-  const std::set<QString> allButTipComp = {"spMax", "spMin", "seMaxR", "seMinG", "seMaxG", "seMinY", "seMaxY",
-                                           "seMinB", "seMaxB", "seFR", "seFB", "tbKind", "tbSleep", "tbARU",
-                                           "tbZat", "tbZatF", "tbOs"};
+  const std::set<QString> allButTipComp = {"spMax",   "spMin",  "seMaxR", "seMinG", "seMaxG", "seMinY",
+                                           "seMaxY",  "seMinB", "seMaxB", "seFR",   "seFB",   "tbKind",
+                                           "tbSleep", "tbARU",  "tbZat",  "tbZatF", "tbOs"};
   c.push_back({"no file", std::nullopt, NoFile(), allButTipComp, 0, false});
 
-  c.push_back({"file of defaults", DefaultSettingsLines(), DefaultSettings(),
-               {"spMax", "seMinR", "seMaxR", "seMinB", "seMaxB", "seFR", "seFB", "tbZat"}, 0, false});
+  c.push_back({"file of defaults",
+               DefaultSettingsLines(),
+               DefaultSettings(),
+               {"spMax", "seMinR", "seMaxR", "seMinB", "seMaxB", "seFR", "seFB", "tbZat"},
+               0,
+               false});
 
   TSettings saved{};
-  saved.ColorR = 10; saved.ColorG = 20; saved.ColorY = 30; saved.ColorB = 40;
-  saved.FonR = 50; saved.FonG = 60; saved.FonY = 70; saved.FonB = 80;
-  saved.ZadMax = 30; saved.ZadMin = 3; saved.ZadT = 7; saved.Kind = 40; saved.Sleep = 20; saved.ARU = 9;
-  saved.Zat = 500; saved.Os = 2.5f; saved.TipComp = 0;
-  saved.UrovenR = 3; saved.UrovenG = 4; saved.UrovenY = 5; saved.UrovenB = 6;
-  saved.FreqMinR = 100; saved.FreqMaxR = 600; saved.FreqMinG = 700; saved.FreqMaxG = 1700;
-  saved.FreqMinY = 1800; saved.FreqMaxY = 2900; saved.FreqMinB = 3100; saved.FreqMaxB = 9000; saved.ZatF = 700;
-  const std::set<QString> savedRan = {"spMax", "spMin", "seMinR", "seMaxR", "seMinG", "seMaxG", "seMinY", "seMaxY",
-                                      "seMinB", "seMaxB", "seFR", "seFG", "seFY", "seFB", "tbKind", "tbSleep",
-                                      "tbARU", "tbZat", "tbZatF", "tbOs"};
+  saved.ColorR = 10;
+  saved.ColorG = 20;
+  saved.ColorY = 30;
+  saved.ColorB = 40;
+  saved.FonR = 50;
+  saved.FonG = 60;
+  saved.FonY = 70;
+  saved.FonB = 80;
+  saved.ZadMax = 30;
+  saved.ZadMin = 3;
+  saved.ZadT = 7;
+  saved.Kind = 40;
+  saved.Sleep = 20;
+  saved.ARU = 9;
+  saved.Zat = 500;
+  saved.Os = 2.5f;
+  saved.TipComp = 0;
+  saved.UrovenR = 3;
+  saved.UrovenG = 4;
+  saved.UrovenY = 5;
+  saved.UrovenB = 6;
+  saved.FreqMinR = 100;
+  saved.FreqMaxR = 600;
+  saved.FreqMinG = 700;
+  saved.FreqMaxG = 1700;
+  saved.FreqMinY = 1800;
+  saved.FreqMaxY = 2900;
+  saved.FreqMinB = 3100;
+  saved.FreqMaxB = 9000;
+  saved.ZatF = 700;
+  const std::set<QString> savedRan = {"spMax",  "spMin",   "seMinR", "seMaxR", "seMinG", "seMaxG", "seMinY",
+                                      "seMaxY", "seMinB",  "seMaxB", "seFR",   "seFG",   "seFY",   "seFB",
+                                      "tbKind", "tbSleep", "tbARU",  "tbZat",  "tbZatF", "tbOs"};
   c.push_back({"a saved file", kSavedLines, saved, savedRan, 0, false});
 
   TSettings tip1 = saved;
@@ -143,10 +185,13 @@ std::vector<ActivationCase> Cases() {
   c.push_back({"TipComp 1", With(kSavedLines, {{17, "1"}}), tip1, tipRan, 1, false});
   c.push_back({"TipComp 7", With(kSavedLines, {{17, "7"}}), tip1, tipRan, 1, false});
 
-  c.push_back({"bad line 16", Bad16Lines(), Bad16(),
-               {"spMax", "spMin", "seMaxR", "seMinG", "seMaxG", "seMinY", "seMaxY", "seMinB", "seMaxB", "seFR",
-                "seFG", "seFY", "seFB", "tbKind", "tbSleep", "tbARU", "tbZat", "tbZatF", "tbOs"},
-               0, true});
+  c.push_back({"bad line 16",
+               Bad16Lines(),
+               Bad16(),
+               {"spMax", "spMin", "seMaxR", "seMinG", "seMaxG", "seMinY", "seMaxY", "seMinB", "seMaxB", "seFR", "seFG",
+                "seFY", "seFB", "tbKind", "tbSleep", "tbARU", "tbZat", "tbZatF", "tbOs"},
+               0,
+               true});
   // A short file fails at its first missing line.
   TSettings short29 = saved;
   short29.ZatF = 1;  // never read: 0, shown as 1 and stored back
@@ -156,22 +201,34 @@ std::vector<ActivationCase> Cases() {
   // Values outside their editors' ranges: a field is brought into range only where what the
   // editor shows changes.
   TSettings out = saved;
-  out.ZadMax = 255; out.ZadMin = 1;    // 0 shown as 1
-  out.Kind = 1;                        // 0 shown as 1
-  out.ARU = 50;                        // 200 shown as 50
-  out.ZatF = 1;                        // 0 shown as 1
-  out.FreqMinR = 0;                    // shown as 1, which the editor already showed: kept
-  out.FreqMaxB = 20000;                // shown as 10000, already shown: kept
-  out.FreqMinG = 10500;                // 99999 shown as 10500
-  out.Os = 10.0f;                      // 20 shown as 10.00
-  out.TipComp = 1;                     // 2 selects the last item
-  out.UrovenR = 300; out.UrovenG = -5; // levels are not loaded here
-  std::set<QString> outRan = {"spMax", "spMin", "seMaxR", "seMinG", "seMaxG", "seMinY", "seMaxY", "seMinB",
-                              "seFR", "seFG", "seFY", "seFB", "tbKind", "tbSleep", "tbARU", "tbZat", "tbZatF",
-                              "tbOs", "rgTipComp"};
+  out.ZadMax = 255;
+  out.ZadMin = 1;        // 0 shown as 1
+  out.Kind = 1;          // 0 shown as 1
+  out.ARU = 50;          // 200 shown as 50
+  out.ZatF = 1;          // 0 shown as 1
+  out.FreqMinR = 0;      // shown as 1, which the editor already showed: kept
+  out.FreqMaxB = 20000;  // shown as 10000, already shown: kept
+  out.FreqMinG = 10500;  // 99999 shown as 10500
+  out.Os = 10.0f;        // 20 shown as 10.00
+  out.TipComp = 1;       // 2 selects the last item
+  out.UrovenR = 300;
+  out.UrovenG = -5;  // levels are not loaded here
+  std::set<QString> outRan = {"spMax",  "spMin", "seMaxR", "seMinG", "seMaxG",   "seMinY", "seMaxY",
+                              "seMinB", "seFR",  "seFG",   "seFY",   "seFB",     "tbKind", "tbSleep",
+                              "tbARU",  "tbZat", "tbZatF", "tbOs",   "rgTipComp"};
   c.push_back({"out of range",
-               With(kSavedLines, {{9, "255"}, {10, "0"}, {12, "0"}, {14, "200"}, {30, "0"}, {22, "0"},
-                                  {29, "20000"}, {24, "99999"}, {16, "20"}, {17, "2"}, {18, "300"}, {19, "-5"}}),
+               With(kSavedLines, {{9, "255"},
+                                  {10, "0"},
+                                  {12, "0"},
+                                  {14, "200"},
+                                  {30, "0"},
+                                  {22, "0"},
+                                  {29, "20000"},
+                                  {24, "99999"},
+                                  {16, "20"},
+                                  {17, "2"},
+                                  {18, "300"},
+                                  {19, "-5"}}),
                out, outRan, 1, false});
   return c;
 }
@@ -247,10 +304,12 @@ TEST_F(Activation, UnopenableFileShowsErrorAndWritesNothing) {
   };
   // Root opens any regular file.
   if (geteuid() != 0)
-    cases.push_back({"no read permission", [&] {
+    cases.push_back({"no read permission",
+                     [&] {
                        WriteFile("set.dat", unreadable);
                        return chmod("set.dat", 0) == 0;
-                     }, nullptr});
+                     },
+                     nullptr});
   // A start that waits on the FIFO would hang here: end the test instead.
   alarm(60);
   for (const Case& c : cases) {

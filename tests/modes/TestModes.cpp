@@ -14,9 +14,10 @@ namespace {
 
 // A saved file; line 9 (the maximum delay) is what the tests change to see a re-read.
 std::vector<std::string> SavedLines(int zadMax = 30) {
-  return {"10",  "20",  "30",  "40",  "50",   "60",  "70",   "80",   std::to_string(zadMax), "3",
-          "7",   "40",  "20",  "9",   "500",  "2.5", "0",    "3",    "4",                    "5",
-          "6",   "100", "600", "700", "1700", "1800", "2900", "3100", "9000",                 "700"};
+  return {"10",   "20",   "30", "40",  "50",  "60",  "70",   "80",   std::to_string(zadMax),
+          "3",    "7",    "40", "20",  "9",   "500", "2.5",  "0",    "3",
+          "4",    "5",    "6",  "100", "600", "700", "1700", "1800", "2900",
+          "3100", "9000", "700"};
 }
 
 struct Row {
@@ -29,10 +30,8 @@ struct Row {
 
 const std::vector<Row>& Rows() {
   static const std::vector<Row> rows = {
-      {"Автомат", &TfrmMain::cmdAvt, 1, false, false},
-      {"Ручной", &TfrmMain::cmdRuc, 2, true, false},
-      {"ЦМУ", &TfrmMain::cmdCmu, 3, true, true},
-      {"По времени", &TfrmMain::cmdTime, 4, true, false},
+      {"Автомат", &TfrmMain::cmdAvt, 1, false, false},   {"Ручной", &TfrmMain::cmdRuc, 2, true, false},
+      {"ЦМУ", &TfrmMain::cmdCmu, 3, true, true},         {"По времени", &TfrmMain::cmdTime, 4, true, false},
       {"Выключить", &TfrmMain::cmdOff, 0, false, false},
   };
   return rows;

@@ -1,8 +1,8 @@
 // "set.dat": reading, saving, the file of defaults, and failures that must lose nothing.
 #include <gtest/gtest.h>
 
-#include <sys/mount.h>
 #include <sched.h>
+#include <sys/mount.h>
 
 #include <cerrno>
 #include <cmath>
@@ -25,13 +25,35 @@ namespace {
 // Values that no file in these tests holds, so an untouched field shows.
 TSettings Sentinel() {
   TSettings s;
-  s.ColorR = 201; s.ColorG = 202; s.ColorY = 203; s.ColorB = 204;
-  s.FonR = 205; s.FonG = 206; s.FonY = 207; s.FonB = 208;
-  s.ZadMax = 209; s.ZadMin = 210; s.ZadT = 211; s.Kind = 212; s.Sleep = 213; s.ARU = 214;
-  s.Zat = 4242; s.Os = 7.75f; s.TipComp = 217;
-  s.UrovenR = -1018; s.UrovenG = -1019; s.UrovenY = -1020; s.UrovenB = -1021;
-  s.FreqMinR = 9022.5L; s.FreqMaxR = 9023.5L; s.FreqMinG = 9024.5L; s.FreqMaxG = 9025.5L;
-  s.FreqMinY = 9026.5L; s.FreqMaxY = 9027.5L; s.FreqMinB = 9028.5L; s.FreqMaxB = 9029.5L;
+  s.ColorR = 201;
+  s.ColorG = 202;
+  s.ColorY = 203;
+  s.ColorB = 204;
+  s.FonR = 205;
+  s.FonG = 206;
+  s.FonY = 207;
+  s.FonB = 208;
+  s.ZadMax = 209;
+  s.ZadMin = 210;
+  s.ZadT = 211;
+  s.Kind = 212;
+  s.Sleep = 213;
+  s.ARU = 214;
+  s.Zat = 4242;
+  s.Os = 7.75f;
+  s.TipComp = 217;
+  s.UrovenR = -1018;
+  s.UrovenG = -1019;
+  s.UrovenY = -1020;
+  s.UrovenB = -1021;
+  s.FreqMinR = 9022.5L;
+  s.FreqMaxR = 9023.5L;
+  s.FreqMinG = 9024.5L;
+  s.FreqMaxG = 9025.5L;
+  s.FreqMinY = 9026.5L;
+  s.FreqMaxY = 9027.5L;
+  s.FreqMinB = 9028.5L;
+  s.FreqMaxB = 9029.5L;
   s.ZatF = 4343;
   return s;
 }
@@ -53,10 +75,10 @@ TEST_F(SettingsFileRead, EdgeCases) {
   struct Case {
     const char* what;
     std::string content;
-    bool comma;                               // the locale's separator: ',' or '.'
-    int badLine;                              // 0: the whole file reads
-    std::string message;                      // the error's text when badLine
-    std::map<int, long double> expect;        // line -> value where it differs from the file of defaults
+    bool comma;                         // the locale's separator: ',' or '.'
+    int badLine;                        // 0: the whole file reads
+    std::string message;                // the error's text when badLine
+    std::map<int, long double> expect;  // line -> value where it differs from the file of defaults
   };
   const long double nearest11 = 1.1f;
   const std::string twoGarbageLines = "garbage\r\n\r\n";
@@ -71,10 +93,18 @@ TEST_F(SettingsFileRead, EdgeCases) {
       {"a lone CR is dropped", File({{12, "6\r1"}, {13, "\r7\r"}}), false, 0, "", {{12, 61}, {13, 7}}},
       {"CR CR LF", File({{1, "9\r"}}), false, 0, "", {{1, 9}}},
       {"empty file", "", false, 1, "'' is not a valid integer value", {}},
-      {"line 16 with a point, comma locale", File({{16, "2.5"}}), true, 16,
-       "'2.5' is not a valid floating point value", {}},
-      {"line 16 with a comma, point locale", File({{16, "2,5"}}), false, 16,
-       "'2,5' is not a valid floating point value", {}},
+      {"line 16 with a point, comma locale",
+       File({{16, "2.5"}}),
+       true,
+       16,
+       "'2.5' is not a valid floating point value",
+       {}},
+      {"line 16 with a comma, point locale",
+       File({{16, "2,5"}}),
+       false,
+       16,
+       "'2,5' is not a valid floating point value",
+       {}},
       {"line 16 with a comma, comma locale", File({{16, "2,5"}}), true, 0, "", {{16, 2.5L}}},
       {"line 16 with a point, point locale", File({{16, "2.5"}}), false, 0, "", {{16, 2.5L}}},
       {"float nearest 1.1, comma", File({{16, "1,10000002384186"}}), true, 0, "", {{16, nearest11}}},
@@ -85,7 +115,11 @@ TEST_F(SettingsFileRead, EdgeCases) {
       {"band edge 540,5", File({{22, "540,5"}}), true, 22, "'540,5' is not a valid integer value", {}},
       {"band edge 540.5", File({{22, "540.5"}}), false, 22, "'540.5' is not a valid integer value", {}},
       {"band edge 540", File({{22, "540"}}), true, 0, "", {{22, 540}}},
-      {"band edge -3 and the largest", File({{28, "-3"}, {29, "2147483647"}}), true, 0, "",
+      {"band edge -3 and the largest",
+       File({{28, "-3"}, {29, "2147483647"}}),
+       true,
+       0,
+       "",
        {{28, -3}, {29, 2147483647}}},
       {"blank then 12", File({{1, " 12"}}), false, 0, "", {{1, 12}}},
       {"12 then a blank", File({{1, "12 "}}), false, 1, "'12 ' is not a valid integer value", {}},
@@ -96,20 +130,44 @@ TEST_F(SettingsFileRead, EdgeCases) {
       {"-5 on line 18", File({{18, "-5"}}), false, 0, "", {{18, -5}}},
       {"300 on line 18", File({{18, "300"}}), false, 0, "", {{18, 300}}},
       {"low 16 bits of Zat and ZatF", File({{15, "65541"}, {30, "70000"}}), false, 0, "", {{15, 5}, {30, 4464}}},
-      {"hexadecimal", File({{1, "$1F"}, {2, "0x1f"}, {3, "x1F"}, {19, "-$1F"}}), false, 0, "",
+      {"hexadecimal",
+       File({{1, "$1F"}, {2, "0x1f"}, {3, "x1F"}, {19, "-$1F"}}),
+       false,
+       0,
+       "",
        {{1, 31}, {2, 31}, {3, 31}, {19, -31}}},
-      {"signed 32-bit limits", File({{18, "2147483647"}, {19, "-2147483648"}}), false, 0, "",
+      {"signed 32-bit limits",
+       File({{18, "2147483647"}, {19, "-2147483648"}}),
+       false,
+       0,
+       "",
        {{18, 2147483647}, {19, -2147483648.0L}}},
       {"2147483648", File({{18, "2147483648"}}), false, 18, "'2147483648' is not a valid integer value", {}},
-      {"ZatF as float text of a fraction", File({{30, "1000,5"}}), true, 30,
-       "'1000,5' is not a valid integer value", {}},
+      {"ZatF as float text of a fraction",
+       File({{30, "1000,5"}}),
+       true,
+       30,
+       "'1000,5' is not a valid integer value",
+       {}},
       {"blanks across the read buffer", File({{1, std::string(5000, ' ') + "12"}}), false, 0, "", {{1, 12}}},
-      {"a long bad line, quoted by its first 100 characters", File({{2, std::string(9000, '7')}}), false, 2,
-       "'" + std::string(100, '7') + "\xE2\x80\xA6' is not a valid integer value", {}},
-      {"a long bad line 16", File({{16, "1" + std::string(20000, '0')}}), true, 16,
-       "'1" + std::string(99, '0') + "\xE2\x80\xA6' is not a valid floating point value", {}},
-      {"lines ended by CR alone run together", File({}, "\r"), false, 1,
-       "'" + File({}, "") + "' is not a valid integer value", {}},
+      {"a long bad line, quoted by its first 100 characters",
+       File({{2, std::string(9000, '7')}}),
+       false,
+       2,
+       "'" + std::string(100, '7') + "\xE2\x80\xA6' is not a valid integer value",
+       {}},
+      {"a long bad line 16",
+       File({{16, "1" + std::string(20000, '0')}}),
+       true,
+       16,
+       "'1" + std::string(99, '0') + "\xE2\x80\xA6' is not a valid floating point value",
+       {}},
+      {"lines ended by CR alone run together",
+       File({}, "\r"),
+       false,
+       1,
+       "'" + File({}, "") + "' is not a valid integer value",
+       {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -144,7 +202,8 @@ TEST_F(SettingsFileRead, NoFileChangesNothingAndCreatesNothing) {
   const Case cases[] = {
       {"no set.dat", [] {}},
       {"a directory of that name", [] { ASSERT_EQ(mkdir(SettingsFileName, 0755), 0); }},
-      {"a link to a directory", [] {
+      {"a link to a directory",
+       [] {
          ASSERT_EQ(mkdir("folder", 0755), 0);
          ASSERT_EQ(symlink("folder", SettingsFileName), 0);
        }},
@@ -255,13 +314,36 @@ using SettingsFileWrite = SettingsFolderTest;
 
 TEST_F(SettingsFileWrite, SavedFileLineByLine) {
   TSettings s{};
-  s.ColorR = 1; s.ColorG = 2; s.ColorY = 3; s.ColorB = 255;
-  s.FonR = 255; s.FonG = 0; s.FonY = 7; s.FonB = 8;
-  s.ZadMax = 40; s.ZadMin = 5; s.ZadT = 100; s.Kind = 50; s.Sleep = 80; s.ARU = 5;
-  s.Zat = 65535; s.Os = 1.1f; s.TipComp = 1;
-  s.UrovenR = 2; s.UrovenG = -5; s.UrovenY = 300; s.UrovenB = INT32_MIN;
-  s.FreqMinR = 1; s.FreqMaxR = 540; s.FreqMinG = 1500; s.FreqMaxG = 3000;
-  s.FreqMinY = 540; s.FreqMaxY = 1500; s.FreqMinB = 3000; s.FreqMaxB = 10500; s.ZatF = 1000;
+  s.ColorR = 1;
+  s.ColorG = 2;
+  s.ColorY = 3;
+  s.ColorB = 255;
+  s.FonR = 255;
+  s.FonG = 0;
+  s.FonY = 7;
+  s.FonB = 8;
+  s.ZadMax = 40;
+  s.ZadMin = 5;
+  s.ZadT = 100;
+  s.Kind = 50;
+  s.Sleep = 80;
+  s.ARU = 5;
+  s.Zat = 65535;
+  s.Os = 1.1f;
+  s.TipComp = 1;
+  s.UrovenR = 2;
+  s.UrovenG = -5;
+  s.UrovenY = 300;
+  s.UrovenB = INT32_MIN;
+  s.FreqMinR = 1;
+  s.FreqMaxR = 540;
+  s.FreqMinG = 1500;
+  s.FreqMaxG = 3000;
+  s.FreqMinY = 540;
+  s.FreqMaxY = 1500;
+  s.FreqMinB = 3000;
+  s.FreqMaxB = 10500;
+  s.ZatF = 1000;
   for (bool comma : {true, false}) {
     UseSeparator(comma);
     WriteSettingsFile(s);
@@ -308,8 +390,8 @@ TEST_F(SettingsFileWrite, DefaultsEqualASaveOfTheSameValuesByteForByte) {
 
 TEST_F(SettingsFileWrite, SavingTwiceWritesIdenticalFiles) {
   TSettings s = Sentinel();
-  for (long double* edge : {&s.FreqMinR, &s.FreqMaxR, &s.FreqMinG, &s.FreqMaxG, &s.FreqMinY, &s.FreqMaxY,
-                            &s.FreqMinB, &s.FreqMaxB})
+  for (long double* edge :
+       {&s.FreqMinR, &s.FreqMaxR, &s.FreqMinG, &s.FreqMaxG, &s.FreqMinY, &s.FreqMaxY, &s.FreqMinB, &s.FreqMaxB})
     *edge = std::floor(*edge);
   UseSeparator(true);
   WriteSettingsFile(s);
@@ -338,16 +420,36 @@ TEST_F(SettingsFileWrite, RandomSettingsReadBackEqualUnderBothSeparators) {
     UseSeparator(comma);
     for (int i = 0; i < 150; ++i) {
       TSettings s;
-      s.ColorR = byte(); s.ColorG = byte(); s.ColorY = byte(); s.ColorB = byte();
-      s.FonR = byte(); s.FonG = byte(); s.FonY = byte(); s.FonB = byte();
-      s.ZadMax = byte(); s.ZadMin = byte(); s.ZadT = byte(); s.Kind = byte(); s.Sleep = byte(); s.ARU = byte();
+      s.ColorR = byte();
+      s.ColorG = byte();
+      s.ColorY = byte();
+      s.ColorB = byte();
+      s.FonR = byte();
+      s.FonG = byte();
+      s.FonY = byte();
+      s.FonB = byte();
+      s.ZadMax = byte();
+      s.ZadMin = byte();
+      s.ZadT = byte();
+      s.Kind = byte();
+      s.Sleep = byte();
+      s.ARU = byte();
       s.Zat = word();
       // Half the cases in the editor's own range and steps, half any finite float.
       s.Os = i % 2 ? anyFloat() : float((110 + int(rng() % 891)) / 100.0);
       s.TipComp = byte();
-      s.UrovenR = level(); s.UrovenG = level(); s.UrovenY = level(); s.UrovenB = level();
-      s.FreqMinR = edge(); s.FreqMaxR = edge(); s.FreqMinG = edge(); s.FreqMaxG = edge();
-      s.FreqMinY = edge(); s.FreqMaxY = edge(); s.FreqMinB = edge(); s.FreqMaxB = edge();
+      s.UrovenR = level();
+      s.UrovenG = level();
+      s.UrovenY = level();
+      s.UrovenB = level();
+      s.FreqMinR = edge();
+      s.FreqMaxR = edge();
+      s.FreqMinG = edge();
+      s.FreqMaxG = edge();
+      s.FreqMinY = edge();
+      s.FreqMaxY = edge();
+      s.FreqMinB = edge();
+      s.FreqMaxB = edge();
       s.ZatF = word();
       WriteSettingsFile(s);
       TSettings back = Sentinel();
@@ -472,38 +574,48 @@ TEST_F(SettingsFileWrite, FolderThatRefusesNewFilesGetsTheFileRewrittenInPlace) 
     int error;                   // 0: written
   };
   std::vector<Case> cases = {
-      {"read-only folder, save", Save, [&] {
+      {"read-only folder, save", Save,
+       [&] {
          WriteFile(SettingsFileName, previous);
          ASSERT_EQ(chmod(SettingsFileName, 0666), 0);
          ASSERT_EQ(chmod(".", 0555), 0);
-       }, "set.dat", 0},
-      {"read-only folder, defaults", Defaults, [&] {
+       },
+       "set.dat", 0},
+      {"read-only folder, defaults", Defaults,
+       [&] {
          WriteFile(SettingsFileName, previous);
          ASSERT_EQ(chmod(SettingsFileName, 0666), 0);
          ASSERT_EQ(chmod(".", 0555), 0);
-       }, "set.dat", 0},
-      {"link into a read-only folder", Save, [&] {
+       },
+       "set.dat", 0},
+      {"link into a read-only folder", Save,
+       [&] {
          ASSERT_EQ(mkdir("shared", 0755), 0);
          WriteFile("shared/settings", previous);
          ASSERT_EQ(chmod("shared/settings", 0666), 0);
          ASSERT_EQ(chmod("shared", 0555), 0);
          ASSERT_EQ(symlink("shared/settings", SettingsFileName), 0);
          ASSERT_EQ(chmod(".", 0777), 0);
-       }, "shared/settings", 0},
-      {"read-only folder, read-only file", Save, [&] {
+       },
+       "shared/settings", 0},
+      {"read-only folder, read-only file", Save,
+       [&] {
          WriteFile(SettingsFileName, previous);
          ASSERT_EQ(chmod(SettingsFileName, 0444), 0);
          ASSERT_EQ(chmod(".", 0555), 0);
-       }, "set.dat", EACCES},
+       },
+       "set.dat", EACCES},
       {"read-only folder, no file yet", Defaults, [] { ASSERT_EQ(chmod(".", 0555), 0); }, "set.dat", EACCES},
   };
   // Only root can give the folder a file of another user.
   if (geteuid() == 0)
-    cases.push_back({"sticky folder, another user's file", Save, [&] {
+    cases.push_back({"sticky folder, another user's file", Save,
+                     [&] {
                        WriteFile(SettingsFileName, previous);
                        ASSERT_EQ(chmod(SettingsFileName, 0666), 0);
                        ASSERT_EQ(chmod(".", 01777), 0);
-                     }, "set.dat", 0});
+                     },
+                     "set.dat", 0});
   ASSERT_EQ(chmod(".", 0755), 0);
   int n = 0;
   for (const Case& c : cases) {
@@ -521,8 +633,10 @@ TEST_F(SettingsFileWrite, FolderThatRefusesNewFilesGetsTheFileRewrittenInPlace) 
     const int rc = RunUnprivileged([&] {
       if (chdir(dir.c_str()) != 0) return 98;
       try {
-        if (c.writer == Save) WriteSettingsFile(s);
-        else WriteDefaultSettingsFile();
+        if (c.writer == Save)
+          WriteSettingsFile(s);
+        else
+          WriteDefaultSettingsFile();
         return 0;
       } catch (const EInOutError& e) {
         return e.errorCode();
@@ -568,8 +682,10 @@ TEST_F(SettingsFileWrite, FullDiskLeavesTheFileAsItWas) {
     }
     for (bool defaults : {false, true}) {
       try {
-        if (defaults) WriteDefaultSettingsFile();
-        else WriteSettingsFile(DefaultSettings());
+        if (defaults)
+          WriteDefaultSettingsFile();
+        else
+          WriteSettingsFile(DefaultSettings());
         return 11;
       } catch (const EInOutError& e) {
         if (e.errorCode() != ENOSPC) return 12;

@@ -73,7 +73,10 @@ TEST(TextToInteger, PlatformRules) {
   }
   // A NUL inside the text is not a digit.
   std::int32_t v;
-  EXPECT_FALSE(TryStrToInt(std::string_view("1\0" "2", 3), v));
+  EXPECT_FALSE(TryStrToInt(std::string_view("1\0"
+                                            "2",
+                                            3),
+                           v));
 }
 
 TEST(TextToInteger, BadTextRaisesConvertErrorQuotingIt) {
@@ -90,9 +93,9 @@ TEST(TextToInteger, BadTextRaisesConvertErrorQuotingIt) {
 
 // A bad line can be megabytes long; the message box lays out every character it is given.
 TEST(TextToNumber, MessageQuotesAtMostTheFirst100Characters) {
-  const std::string ell = "\xE2\x80\xA6";  // …
-  const std::string zh = "\xD0\xB6";        // ж, two bytes
-  const std::string euro = "\xE2\x82\xAC";  // €, three bytes
+  const std::string ell = "\xE2\x80\xA6";       // …
+  const std::string zh = "\xD0\xB6";            // ж, two bytes
+  const std::string euro = "\xE2\x82\xAC";      // €, three bytes
   const std::string clef = "\xF0\x9D\x84\x9E";  // four bytes
   auto times = [](const std::string& s, int n) {
     std::string r;
@@ -159,7 +162,7 @@ TEST(TextToFloat, LocaleSeparatorOnly) {
       {"1E+2", ",", 100.0f},
       {"3,40282346638529E38", ",", FLT_MAX},
       {"1,40129846432482E-45", ",", 0x1p-149f},  // the smallest float, subnormal
-      {"1e-50", ",", 0.0f},                       // below every float: zero
+      {"1e-50", ",", 0.0f},                      // below every float: zero
       {"0,000", ",", 0.0f},
       {"1e39", ",", std::nullopt},  // above every float
       {"1E99999999999999999999", ",", std::nullopt},
@@ -257,7 +260,7 @@ TEST(FloatToText, GeneralFormatFifteenDigits) {
       {2147483647.0L, "2147483647"},
       {-2147483648.0L, "-2147483648"},
       {65535.0L, "65535"},
-      {123456789012345.0L, "123456789012345"},   // fifteen integer digits: still plain
+      {123456789012345.0L, "123456789012345"},       // fifteen integer digits: still plain
       {1234567890123456.0L, "1,23456789012346E15"},  // sixteen: scientific
       {1e15L, "1E15"},
       {999999999999999.4L, "999999999999999"},

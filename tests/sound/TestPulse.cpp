@@ -3,9 +3,9 @@
 // sink "tone". A tone is a module-sine loaded into that sink.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <QElapsedTimer>
 #include <QThread>
-#include <signal.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -116,8 +116,8 @@ TEST_F(Pulse, RecordsAToneFromTheDefaultSource) {
   t.start();
   ASSERT_TRUE(WaitFor([&] { return l.hears(186); }, 10000)) << "peak at " << l.peak() << " " << l.m[l.peak()];
   const std::uint32_t fragment = l.capture->grantedFragmentBytes();
-  std::cout << "granted fragment: " << fragment << " bytes (" << fragment * 1000.0 / (2 * Rate)
-            << " ms); tone heard " << t.elapsed() << " ms after it was loaded\n";
+  std::cout << "granted fragment: " << fragment << " bytes (" << fragment * 1000.0 / (2 * Rate) << " ms); tone heard "
+            << t.elapsed() << " ms after it was loaded\n";
   RecordProperty("granted_fragment_bytes", int(fragment));
   // Asked for 10 ms; the server's default would be seconds.
   EXPECT_GT(fragment, 0u);

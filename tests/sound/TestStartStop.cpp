@@ -1,14 +1,14 @@
 // Start-up and shut-down of the main window: the sound layer's version check, its start and the
 // recording, the box of a failed start, closing with and without the device, and every way the
 // program can end running that closing once.
-#include <QFile>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -30,8 +30,8 @@ TEST_F(StartStop, StartsTheLayerAndRecordsForAnyMinorVersion) {
     sound->version = version;
     sound->recordHandle = 0x5A5A;
     Start(false);
-    EXPECT_EQ(sound->calls, (std::vector<QString>{"GetVersion", "Init(-1,22050)", "RecordInit(-1)",
-                                                   "RecordStart(22050,1,0)"}));
+    EXPECT_EQ(sound->calls,
+              (std::vector<QString>{"GetVersion", "Init(-1,22050)", "RecordInit(-1)", "RecordStart(22050,1,0)"}));
     EXPECT_EQ(RecordHandle, 0x5A5Au);
     EXPECT_TRUE(boxes.shown().empty());
   }
@@ -55,7 +55,8 @@ TEST_F(StartStop, FailedStartShowsTheCodeAndRunsWithoutSound) {
 
     ASSERT_EQ(boxes.shown().size(), 1u);
     const ShownBox box = boxes.shown()[0];
-    EXPECT_EQ(box.text, QStringLiteral("Не возможна инициализация BASS!\r\n(Код ошибки: ") + QString::number(code) + ")");
+    EXPECT_EQ(box.text,
+              QStringLiteral("Не возможна инициализация BASS!\r\n(Код ошибки: ") + QString::number(code) + ")");
     EXPECT_EQ(box.owner, win.get());
     EXPECT_EQ(box.icon, MessageIcon::None);
     EXPECT_EQ(sound->calls, (std::vector<QString>{"GetVersion", "Init(-1,22050)"}));

@@ -93,10 +93,13 @@ void GeneratedCapture::feed(const std::vector<std::int16_t>& samples) {
 std::vector<std::int16_t> Sine(double hz, double amplitude, std::uint32_t rate, std::size_t count) {
   std::vector<std::int16_t> s(count);
   for (std::size_t i = 0; i < count; ++i)
-    s[i] = static_cast<std::int16_t>(std::lround(32767.0 * amplitude * std::sin(2.0 * std::numbers::pi * hz * i / rate)));
+    s[i] =
+        static_cast<std::int16_t>(std::lround(32767.0 * amplitude * std::sin(2.0 * std::numbers::pi * hz * i / rate)));
   return s;
 }
 
-std::vector<std::int16_t> Constant(std::int16_t value, std::size_t count) { return std::vector<std::int16_t>(count, value); }
+std::vector<std::int16_t> Constant(std::int16_t value, std::size_t count) {
+  return std::vector<std::int16_t>(count, value);
+}
 
 }  // namespace velmora_test

@@ -1,8 +1,8 @@
 #include "Files.h"
 
-#include <gtest/gtest.h>
 #include <dirent.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -77,9 +77,13 @@ std::string Listing(const std::string& dir) {
       const std::string path = dir + "/" + name;
       struct stat st;
       if (lstat(path.c_str(), &st) != 0) continue;
-      std::string kind = S_ISREG(st.st_mode) ? "file" : S_ISDIR(st.st_mode) ? "dir" : S_ISLNK(st.st_mode) ? "link"
-                       : S_ISFIFO(st.st_mode) ? "fifo" : S_ISSOCK(st.st_mode) ? "socket" : S_ISCHR(st.st_mode) ? "chr"
-                       : "other";
+      std::string kind = S_ISREG(st.st_mode)    ? "file"
+                         : S_ISDIR(st.st_mode)  ? "dir"
+                         : S_ISLNK(st.st_mode)  ? "link"
+                         : S_ISFIFO(st.st_mode) ? "fifo"
+                         : S_ISSOCK(st.st_mode) ? "socket"
+                         : S_ISCHR(st.st_mode)  ? "chr"
+                                                : "other";
       if (S_ISLNK(st.st_mode)) {
         char to[PATH_MAX];
         const ssize_t n = readlink(path.c_str(), to, sizeof to);

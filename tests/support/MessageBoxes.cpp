@@ -62,9 +62,8 @@ void MessageBoxes::note(const MessageBoxCall& c) {
 }
 
 void FailOnMessageBoxes() {
-  SetMessageBoxHook([](const MessageBoxCall& c) {
-    ADD_FAILURE() << "unexpected message box: " << c.text.toStdString();
-  });
+  SetMessageBoxHook(
+      [](const MessageBoxCall& c) { ADD_FAILURE() << "unexpected message box: " << c.text.toStdString(); });
 }
 
 }  // namespace velmora_test

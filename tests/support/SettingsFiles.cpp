@@ -7,11 +7,11 @@
 
 namespace velmora_test {
 namespace {
-const char* const kFieldNames[30] = {
-    "ColorR",   "ColorG",   "ColorY",   "ColorB",   "FonR",     "FonG",     "FonY",     "FonB",
-    "ZadMax",   "ZadMin",   "ZadT",     "Kind",     "Sleep",    "ARU",      "Zat",      "Os",
-    "TipComp",  "UrovenR",  "UrovenG",  "UrovenY",  "UrovenB",  "FreqMinR", "FreqMaxR", "FreqMinG",
-    "FreqMaxG", "FreqMinY", "FreqMaxY", "FreqMinB", "FreqMaxB", "ZatF"};
+const char* const kFieldNames[30] = {"ColorR",   "ColorG",   "ColorY",   "ColorB",   "FonR",     "FonG",
+                                     "FonY",     "FonB",     "ZadMax",   "ZadMin",   "ZadT",     "Kind",
+                                     "Sleep",    "ARU",      "Zat",      "Os",       "TipComp",  "UrovenR",
+                                     "UrovenG",  "UrovenY",  "UrovenB",  "FreqMinR", "FreqMaxR", "FreqMinG",
+                                     "FreqMaxG", "FreqMinY", "FreqMaxY", "FreqMinB", "FreqMaxB", "ZatF"};
 }  // namespace
 
 std::vector<std::string> DefaultSettingsLines() {
@@ -23,13 +23,35 @@ std::vector<std::string> DefaultSettingsLines() {
 TSettings DefaultSettings() {
   const auto& v = DefaultSettingsValues;
   TSettings s{};
-  s.ColorR = v[0]; s.ColorG = v[1]; s.ColorY = v[2]; s.ColorB = v[3];
-  s.FonR = v[4]; s.FonG = v[5]; s.FonY = v[6]; s.FonB = v[7];
-  s.ZadMax = v[8]; s.ZadMin = v[9]; s.ZadT = v[10]; s.Kind = v[11]; s.Sleep = v[12]; s.ARU = v[13];
-  s.Zat = v[14]; s.Os = float(v[15]); s.TipComp = v[16];
-  s.UrovenR = v[17]; s.UrovenG = v[18]; s.UrovenY = v[19]; s.UrovenB = v[20];
-  s.FreqMinR = v[21]; s.FreqMaxR = v[22]; s.FreqMinG = v[23]; s.FreqMaxG = v[24];
-  s.FreqMinY = v[25]; s.FreqMaxY = v[26]; s.FreqMinB = v[27]; s.FreqMaxB = v[28];
+  s.ColorR = v[0];
+  s.ColorG = v[1];
+  s.ColorY = v[2];
+  s.ColorB = v[3];
+  s.FonR = v[4];
+  s.FonG = v[5];
+  s.FonY = v[6];
+  s.FonB = v[7];
+  s.ZadMax = v[8];
+  s.ZadMin = v[9];
+  s.ZadT = v[10];
+  s.Kind = v[11];
+  s.Sleep = v[12];
+  s.ARU = v[13];
+  s.Zat = v[14];
+  s.Os = float(v[15]);
+  s.TipComp = v[16];
+  s.UrovenR = v[17];
+  s.UrovenG = v[18];
+  s.UrovenY = v[19];
+  s.UrovenB = v[20];
+  s.FreqMinR = v[21];
+  s.FreqMaxR = v[22];
+  s.FreqMinG = v[23];
+  s.FreqMaxG = v[24];
+  s.FreqMinY = v[25];
+  s.FreqMaxY = v[26];
+  s.FreqMinB = v[27];
+  s.FreqMaxB = v[28];
   s.ZatF = v[29];
   return s;
 }

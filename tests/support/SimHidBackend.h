@@ -65,12 +65,12 @@ class SimHid {
   std::vector<Write> writes() const;  // every write attempted, in order
   std::vector<std::vector<std::uint8_t>> writesTo(const std::string& path) const;
   void clearWrites();
-  std::size_t queued(const std::string& path) const;    // fed reports not read yet
-  int openHandles(const std::string& path) const;       // handles open now
-  int opens(const std::string& path) const;             // handles ever opened
+  std::size_t queued(const std::string& path) const;             // fed reports not read yet
+  int openHandles(const std::string& path) const;                // handles open now
+  int opens(const std::string& path) const;                      // handles ever opened
   std::vector<int> readTimeouts(const std::string& path) const;  // timeout of every read
-  bool hasReaderWaiting(const std::string& path) const;  // a read is blocked on this device now
-  int listings() const;                                  // device lists taken by any back-end
+  bool hasReaderWaiting(const std::string& path) const;          // a read is blocked on this device now
+  int listings() const;                                          // device lists taken by any back-end
 
  private:
   struct Device;

@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "application/Application.h"
 #include "FakeSoundLayer.h"
 #include "TestSupport.h"
+#include "application/Application.h"
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);

@@ -39,11 +39,10 @@ bool Same(const TSettings& a, const TSettings& b) {
   return a.ColorR == b.ColorR && a.ColorG == b.ColorG && a.ColorY == b.ColorY && a.ColorB == b.ColorB &&
          a.FonR == b.FonR && a.FonG == b.FonG && a.FonY == b.FonY && a.FonB == b.FonB && a.ZadMax == b.ZadMax &&
          a.ZadMin == b.ZadMin && a.ZadT == b.ZadT && a.Kind == b.Kind && a.Sleep == b.Sleep && a.ARU == b.ARU &&
-         a.Zat == b.Zat && a.Os == b.Os && a.TipComp == b.TipComp && a.UrovenR == b.UrovenR &&
-         a.UrovenG == b.UrovenG && a.UrovenY == b.UrovenY && a.UrovenB == b.UrovenB && a.FreqMinR == b.FreqMinR &&
-         a.FreqMaxR == b.FreqMaxR && a.FreqMinG == b.FreqMinG && a.FreqMaxG == b.FreqMaxG &&
-         a.FreqMinY == b.FreqMinY && a.FreqMaxY == b.FreqMaxY && a.FreqMinB == b.FreqMinB &&
-         a.FreqMaxB == b.FreqMaxB && a.ZatF == b.ZatF;
+         a.Zat == b.Zat && a.Os == b.Os && a.TipComp == b.TipComp && a.UrovenR == b.UrovenR && a.UrovenG == b.UrovenG &&
+         a.UrovenY == b.UrovenY && a.UrovenB == b.UrovenB && a.FreqMinR == b.FreqMinR && a.FreqMaxR == b.FreqMaxR &&
+         a.FreqMinG == b.FreqMinG && a.FreqMaxG == b.FreqMaxG && a.FreqMinY == b.FreqMinY && a.FreqMaxY == b.FreqMaxY &&
+         a.FreqMinB == b.FreqMinB && a.FreqMaxB == b.FreqMaxB && a.ZatF == b.ZatF;
 }
 
 }  // namespace
@@ -59,7 +58,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   for (int i = 0; i < *argc; ++i) {
     std::string a = (*argv)[i];
     const std::size_t eq = a.find('=');
-    if (i > 0 && a[0] != '-' && a[0] != '/') a = started + a;
+    if (i > 0 && a[0] != '-' && a[0] != '/')
+      a = started + a;
     else if (a[0] == '-' && eq != std::string::npos && eq + 1 < a.size() && a[eq + 1] != '/' &&
              (a.find("_prefix=") != std::string::npos || a.find("_path=") != std::string::npos ||
               a.rfind("-dict=", 0) == 0))
