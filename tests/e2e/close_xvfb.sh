@@ -42,21 +42,7 @@ stop_x() {
   x_pid=""
 }
 
-start_probe() {
-  coproc PROBE { exec "$probe" 2>"$work/probe.err"; }
-  probe_pid=$PROBE_PID
-  exec {to_probe}>&"${PROBE[1]}" {from_probe}<&"${PROBE[0]}"
-  local line
-  read -r -t 30 line <&"$from_probe" || fail "the probe did not start: $(cat "$work/probe.err")"
-  [ "$line" = ready ] || fail "probe said: $line"
-}
-ask() {
-  echo "$1" >&"$to_probe"
-  local reply
-  read -r -t 10 reply <&"$from_probe" || fail "no answer to '$1'"
-  echo "$reply"
-}
-field() { sed -n "s/.*\b$1=\([^ ]*\).*/\1/p" <<<"$2"; }
+source "$(dirname "$0")/probe.sh"
 # Colour music running: every analysis tick sends a report in mode 3.
 colour_music() {
   [ "$(ask "press cmdCmu")" = pressed ] || fail "no cmdCmu"

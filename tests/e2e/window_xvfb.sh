@@ -28,20 +28,8 @@ cd "$work"
 printf '%s\r\n' 0 0 0 0 0 0 0 0 39 5 1 50 20 5 255 2 0 80 80 80 80 250 350 1500 3000 540 1500 3000 10000 1000 >set.dat
 cp set.dat set.dat.orig
 
-coproc PROBE { exec "$probe" 2>"$work/probe.err"; }
-probe_pid=$PROBE_PID
-exec {to_probe}>&"${PROBE[1]}" {from_probe}<&"${PROBE[0]}"
-
-read -r -t 30 line <&"$from_probe" || fail "the probe did not start: $(cat "$work/probe.err")"
-[ "$line" = ready ] || fail "probe said: $line"
-
-ask() {
-  echo "$1" >&"$to_probe"
-  local reply
-  read -r -t 10 reply <&"$from_probe" || fail "no answer to '$1'"
-  echo "$reply"
-}
-field() { sed -n "s/.*\b$1=\([^ ]*\).*/\1/p" <<<"$2"; }
+source "$(dirname "$0")/probe.sh"
+start_probe
 
 # The window stands at 479,182 with no frame around it (no window manager).
 win_x=479
