@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QScopeGuard>
 #include <cstdio>
 #include <cstdlib>
 
@@ -44,14 +45,24 @@ void TfrmMain::FormClose() {
   Sound().Free();
 }
 
-int RunPanel(TfrmMain& frmMain) {
-  // A close request of the system closes the window as "Выход" does. The quit after it also
-  // ends a message box that happens to be open, whose own loop would otherwise hold the
-  // program until someone clicks it.
-  CloseRequests requests([&frmMain] {
+int RunPanel(TfrmMain& frmMain, CloseRequests& requests) {
+  // A request inside the start-up box ended the box; the closing was left until now, when the
+  // window is whole.
+  if (requests.requested()) {
+    frmMain.FormCloseOnce();
+    return 0;
+  }
+  bool shown = false;
+  // A close request of the system closes the window as "Выход" does, and ends the program even
+  // from inside a message box's loop; before the application's loop runs, nothing is left to end.
+  requests.setHandler([&frmMain, &shown] {
     frmMain.close();
-    QCoreApplication::quit();
+    // Closed from a box of its activation, inside its first show: Qt would still put the window
+    // on the screen once the show returns.
+    if (!shown) frmMain.setAttribute(Qt::WA_DontShowOnScreen);
+    QCoreApplication::exit(0);
   });
+  const auto unset = qScopeGuard([&requests] { requests.setHandler(nullptr); });
   // The session manager's quit arrives as the application's Quit event, which closes every
   // window; QCoreApplication::exit() and the like end the loop with the window still open.
   QObject scope;
@@ -60,5 +71,7 @@ int RunPanel(TfrmMain& frmMain) {
   // but the device and the sound layer can still be put right.
   AtProcessEnd atEnd([&frmMain] { frmMain.FormCloseOnce(); });
   frmMain.show();
+  shown = true;
+  if (frmMain.isClosed()) return 0;
   return QApplication::exec();
 }

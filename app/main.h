@@ -5,6 +5,7 @@
 #include "CommonTypes.h"
 #include "ui_main.h"
 
+class CloseRequests;
 class QTimer;
 class HidDevice;
 class HidDeviceController;
@@ -58,6 +59,7 @@ class TfrmMain : public QWidget, public Ui::TfrmMain {
 
   // FormClose unless it has run already: every way the program ends comes through here once.
   void FormCloseOnce();
+  bool isClosed() const { return closed_; }
 
  public slots:
   void FormCreate();
@@ -103,6 +105,8 @@ class TfrmMain : public QWidget, public Ui::TfrmMain {
 QPoint FitOnScreen(const QRect& frame, const QRect& available);
 
 // Shows the window and runs the event loop until the panel ends; returns the exit code. However
-// the panel ends, the closing runs once: "Выход"; SIGTERM, SIGINT, SIGHUP; the session manager's
-// quit and any other end of the loop; the process ending under the loop (the X connection lost).
-int RunPanel(TfrmMain& frmMain);
+// the panel ends, the closing runs once: "Выход"; SIGTERM, SIGINT, SIGHUP and the session
+// manager's quit, also while a message box is open or before the loop runs (requests, made before
+// the window); any other end of the loop; the process ending under the loop (the X connection
+// lost). After a close request no window shows again and the exit code is 0.
+int RunPanel(TfrmMain& frmMain, CloseRequests& requests);

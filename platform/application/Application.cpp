@@ -4,9 +4,10 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QFontDatabase>
-#include <QMessageBox>
 #include <QStandardPaths>
 #include <cstdio>
+
+#include "application/MessageBox.h"
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
   setApplicationName(QStringLiteral("Velmora"));
@@ -23,11 +24,8 @@ bool Application::notify(QObject* receiver, QEvent* event) {
 }
 
 void Application::ShowException(const std::exception& e) {
-  QMessageBox box(QMessageBox::Critical, QApplication::applicationName(), QString::fromUtf8(e.what()), QMessageBox::Ok,
-                  QApplication::activeWindow());
-  // The error's text may quote a file: a tag in it must show as written, not format the box.
-  box.setTextFormat(Qt::PlainText);
-  box.exec();
+  ShowMessageBox(QApplication::activeWindow(), QString::fromUtf8(e.what()), MessageIcon::Error,
+                 QApplication::applicationName());
 }
 
 bool LoadFontFamily(const QString& family, const QStringList& folders) {

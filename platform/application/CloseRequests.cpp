@@ -4,11 +4,15 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QSocketNotifier>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <mutex>
+
+#include "application/MessageBox.h"
 
 namespace {
 
@@ -52,8 +56,8 @@ void drain() {
 
 }  // namespace
 
-CloseRequests::CloseRequests(std::function<void()> request, QObject* parent)
-    : QObject(parent), request_(std::move(request)) {
+CloseRequests::CloseRequests(QObject* parent) : QObject(parent) {
+  QCoreApplication::instance()->installEventFilter(this);
   if (!installHandlers()) return;
   // A signal that came while no one listened was swallowed then; it is no request to this one.
   drain();
@@ -61,12 +65,25 @@ CloseRequests::CloseRequests(std::function<void()> request, QObject* parent)
   connect(notifier_, &QSocketNotifier::activated, this, &CloseRequests::onReadable);
 }
 
-CloseRequests::~CloseRequests() = default;
+CloseRequests::~CloseRequests() { AllowMessageBoxes(); }
+
+bool CloseRequests::eventFilter(QObject* watched, QEvent* event) {
+  // The session manager's quit. Qt acts on a Quit only inside the application's own loop; this
+  // one may come before it runs, or inside a box.
+  if (watched == QCoreApplication::instance() && event->type() == QEvent::Quit) request();
+  return false;
+}
 
 void CloseRequests::onReadable() {
   // Several signals before the loop came round make one request.
   drain();
-  if (request_) request_();
+  request();
+}
+
+void CloseRequests::request() {
+  requested_ = true;
+  EndMessageBoxes();
+  if (handler_) handler_();
 }
 
 namespace {

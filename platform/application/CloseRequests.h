@@ -5,10 +5,15 @@
 class QSocketNotifier;
 
 // The system's requests to end the program: SIGTERM (a logout, a service manager, a task
-// manager), SIGINT (Ctrl+C) and SIGHUP (the terminal gone), each turned into one call of
-// `request` on the thread that made this object, from its event loop.
+// manager), SIGINT (Ctrl+C), SIGHUP (the terminal gone) and the session manager's quit (the
+// application's Quit event), each turned into one call of the handler on the thread that made
+// this object, from whatever event loop runs there, a message box's too.
 //
-// The handler only writes the signal's number into a pipe; everything else happens in the
+// Made before the program's window, so that a request during its start-up is not lost. A request
+// first ends every open message box and lets none open after it (EndMessageBoxes), so that no box
+// holds the program; a request that came before the handler was set is kept in requested().
+//
+// The signal handler only writes the signal's number into a pipe; everything else happens in the
 // event loop. Without a pipe the signals keep their default action; a signal ignored from the
 // start stays ignored. The handlers stay installed for the rest of the process, also after this
 // object is gone: a signal that comes while or after the program closes is then swallowed
@@ -16,13 +21,24 @@ class QSocketNotifier;
 class CloseRequests : public QObject {
   Q_OBJECT
  public:
-  explicit CloseRequests(std::function<void()> request, QObject* parent = nullptr);
+  explicit CloseRequests(QObject* parent = nullptr);
+  // Message boxes may open again: the program that was closing is gone.
   ~CloseRequests() override;
+  CloseRequests(const CloseRequests&) = delete;
+  CloseRequests& operator=(const CloseRequests&) = delete;
+
+  void setHandler(std::function<void()> handler) { handler_ = std::move(handler); }
+  bool requested() const { return requested_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void onReadable();
+  void request();
 
-  std::function<void()> request_;
+  std::function<void()> handler_;
+  bool requested_ = false;
   QSocketNotifier* notifier_ = nullptr;
 };
 

@@ -1,69 +1,110 @@
-// The real message boxes, opened and closed on the offscreen platform: a text that quotes a file
-// shows as written, whatever markup it holds.
+// The real message boxes behind the seam, opened and closed on the offscreen platform: OK alone,
+// the icon and title asked for, the owner as parent, and a text that quotes a file shown as
+// written, whatever markup it holds.
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QLabel>
 #include <QMessageBox>
 #include <QTimer>
+#include <QWidget>
 #include <functional>
 #include <stdexcept>
 #include <vector>
 
-#include "FakeSoundLayer.h"
+#include "MessageBoxes.h"
 #include "application/Application.h"
 #include "application/MessageBox.h"
 
 namespace {
 
-struct Shown {
-  Qt::TextFormat format;
-  QString text;
-};
+using velmora_test::RealMessageBoxes;
 
-// Runs `open`, which must show one modal box, closes the box from a timer and says how its text
-// was laid out.
-std::vector<Shown> ShowAndClose(const std::function<void()>& open) {
-  std::vector<Shown> seen;
-  QTimer poll;
-  poll.setInterval(5);
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-      const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
-      if (label) seen.push_back({label->textFormat(), label->text()});
-      box->done(QMessageBox::Ok);
-    }
-  });
-  poll.start();
-  open();
-  return seen;
+// The panel's boxes have no title of their own (the platform shows the application's name); the
+// application's error message is titled with it and stands over the active window, none here.
+TEST(MessageBoxes, RealBoxes) {
+  RealMessageBoxes real;
+  QWidget owner;
+  const QString text = QStringLiteral("Не возможна инициализация BASS!\r\n(Код ошибки: 1)");
+  struct Case {
+    const char* what;
+    std::function<void()> open;
+    QMessageBox::Icon icon;
+    QString title;
+    QWidget* parent;
+  };
+  const Case cases[] = {
+      {"panel box, owned, no icon",
+       [&] { ShowMessageBox(&owner, text, MessageIcon::None); },
+       QMessageBox::NoIcon,
+       {},
+       &owner},
+      {"panel box, no owner, error icon",
+       [&] { ShowMessageBox(nullptr, text, MessageIcon::Error); },
+       QMessageBox::Critical,
+       {},
+       nullptr},
+      {"application's error message", [&] { Application::ShowException(std::runtime_error(text.toStdString())); },
+       QMessageBox::Critical, QApplication::applicationName(), nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<RealMessageBoxes::Seen> seen = real.Show(c.open);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].icon, c.icon);
+    EXPECT_EQ(seen[0].title, c.title);
+    EXPECT_EQ(seen[0].text, text);
+    EXPECT_EQ(seen[0].parent, c.parent);
+    EXPECT_EQ(seen[0].buttons, QList<QMessageBox::StandardButton>{QMessageBox::Ok});
+  }
 }
 
 TEST(MessageBoxes, ShowTheirTextAsPlainText) {
-  static QtMessageHandler previous = nullptr;
-  previous = qInstallMessageHandler([](QtMsgType t, const QMessageLogContext& ctx, const QString& msg) {
-    // The offscreen platform cannot size a dialog; that is about the platform, not the box.
-    if (msg == QLatin1String("This plugin does not support propagateSizeHints()")) return;
-    previous(t, ctx, msg);
-  });
-  SetMessageBoxHook({});
+  RealMessageBoxes real;
   const QString texts[] = {
       QStringLiteral("<b>7</b>"),                                      // a tag alone would turn bold
       QStringLiteral("Строка 12: <font color=red>x</font>\r\nдалее"),  // markup inside a quoted line
       QStringLiteral("Файл повреждён\r\n(строка 3)"),                  // no markup: two lines as before
   };
   for (const QString& text : texts) {
-    const std::vector<Shown> box = ShowAndClose([&] { ShowMessageBox(nullptr, text, MessageIcon::Error); });
-    const std::vector<Shown> error =
-        ShowAndClose([&] { Application::ShowException(std::runtime_error(text.toStdString())); });
+    const auto box = real.Show([&] { ShowMessageBox(nullptr, text, MessageIcon::Error); });
+    const auto error = real.Show([&] { Application::ShowException(std::runtime_error(text.toStdString())); });
     for (const auto& [what, seen] : {std::pair{"ShowMessageBox", box}, std::pair{"ShowException", error}}) {
       ASSERT_EQ(seen.size(), 1u) << what;
       EXPECT_EQ(seen[0].format, Qt::PlainText) << what << ": " << text.toStdString();
       EXPECT_EQ(seen[0].text, text) << what;
     }
   }
-  qInstallMessageHandler(previous);
-  velmora_test::InstallSoundDefaults();
+}
+
+// The program is closing: open boxes end at once, however deep, and none opens after.
+TEST(MessageBoxes, EndedWhenTheProgramCloses) {
+  RealMessageBoxes real;
+  int returned = 0, leftOpen = 0;
+  // Against a hang: a box that did not end is closed here, and counted.
+  QTimer guard;
+  guard.setInterval(5000);
+  QObject::connect(&guard, &QTimer::timeout, [&leftOpen] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      ++leftOpen;
+      box->done(QMessageBox::Ok);
+    }
+  });
+  guard.start();
+  QTimer::singleShot(0, [&returned] {
+    QTimer::singleShot(0, [] { EndMessageBoxes(); });
+    ShowMessageBox(nullptr, QStringLiteral("inner"), MessageIcon::None);
+    ++returned;
+  });
+  ShowMessageBox(nullptr, QStringLiteral("outer"), MessageIcon::None);
+  ++returned;
+  EXPECT_EQ(returned, 2);
+  EXPECT_EQ(leftOpen, 0);
+
+  const auto after = real.Show([] { ShowMessageBox(nullptr, QStringLiteral("after"), MessageIcon::Error); });
+  EXPECT_TRUE(after.empty());
+  AllowMessageBoxes();
+  const auto again = real.Show([] { ShowMessageBox(nullptr, QStringLiteral("again"), MessageIcon::Error); });
+  EXPECT_EQ(again.size(), 1u);
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "PanelHarness.h"
 #include "SimHidBackend.h"
 #include "application/Application.h"
+#include "application/CloseRequests.h"
 #include "main.h"
 
 namespace {
@@ -89,6 +90,7 @@ int main(int argc, char** argv) {
   Application app(qtArgc, qtArgv);
   SimHid sim;
   const std::string path = sim.attach(SimHid::ColourMusicDevice(), false);
+  CloseRequests requests;
   TfrmMain frmMain;
   sayBye = [&] { Reply(QStringLiteral("bye ") + State(frmMain, sim, path)); };
   // Registered before the panel's own exit-time closing, so it runs after it.
@@ -142,7 +144,7 @@ int main(int argc, char** argv) {
       }
     }
   });
-  const int rc = RunPanel(frmMain);
+  const int rc = RunPanel(frmMain, requests);
   SayByeOnce();
   return rc;
 }

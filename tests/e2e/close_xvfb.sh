@@ -5,6 +5,9 @@
 #    where it then stands;
 #  - SIGTERM, SIGINT and SIGHUP, each sent twice, in colour-music mode: one last report, in
 #    automatic mode, the device handed back, exit code 0;
+#  - SIGTERM while a message box is open (the activation's error box, before the application's
+#    loop runs; the application's error message, inside it): the box ends, the same last report
+#    and release, exit code 0, with nobody clicking OK;
 #  - the X server killed under the panel: the same last report and release before the process
 #    ends, with Qt's exit code 1 for a lost display.
 # The reports live in the probe's simulated HID bus; it prints them in its "bye" line at the end.
@@ -51,14 +54,15 @@ colour_music() {
   [ "$(field mode "$s")" = 3 ] && [ "$(field lastmode "$s")" = 3 ] && [ "$(field linked "$s")" = 1 ] ||
     fail "colour music did not start: $s"
 }
-# The probe's last line after the end: after the colour-music reports exactly one more, in
-# automatic mode; the device released; then its exit code.
+# The probe's last line after the end: after the colour-music reports (or those that LASTMODES
+# matches) exactly one more, in automatic mode; the device released; then its exit code.
 expect_closed() {
-  local what=$1 code=$2 bye status=0
+  local what=$1 code=$2 lastmodes=${3:-*,3,1} bye status=0
   read -r -t 15 bye <&"$from_probe" || fail "$what: the panel did not end: $(cat "$work/probe.err")"
   echo "$what: $bye"
   [[ $bye == bye\ * ]] || fail "$what: $bye"
-  [[ $(field lastmodes "$bye") == *,3,1 ]] || fail "$what: not exactly one last report in automatic mode: $bye"
+  # shellcheck disable=SC2053  # a pattern, on purpose
+  [[ $(field lastmodes "$bye") == $lastmodes ]] || fail "$what: not exactly one last report in automatic mode: $bye"
   [ "$(field mode "$bye")" = 1 ] || fail "$what: mode: $bye"
   [ "$(field handles "$bye")" = 0 ] || fail "$what: the device is still open: $bye"
   [ "$(field linked "$bye")" = 0 ] || fail "$what: still linked: $bye"
@@ -93,6 +97,34 @@ for sig in TERM INT HUP; do
   kill -"$sig" "$probe_pid"
   expect_closed "SIG$sig" 0
 done
+
+# --- SIGTERM while a box is open. The box is the application's error message, titled with its
+# name; the window stays off the screen while its activation's box is open.
+box_open() {
+  xdotool search --sync --onlyvisible --name '^Velmora$' >/dev/null ||
+    fail "$1: no box: $(cat "$work/probe.err")"
+}
+mkdir "$work/box"
+cd "$work/box"
+mkfifo set.dat
+start_probe
+box_open "activation box"
+[ -z "$(xdotool search --onlyvisible --name '^Цветомузыкальное устройство\.$' || true)" ] ||
+  fail "activation box: the window is on the screen behind its activation's box"
+kill -TERM "$probe_pid"
+# Linked inside the box's loop (automatic mode), then the closing.
+expect_closed "SIGTERM in the activation's box" 0 "1,1"
+rm set.dat
+mkdir set.dat
+start_probe
+colour_music
+# "Сохранить" into a folder named set.dat: the error message opens inside the click, which
+# therefore answers nothing.
+echo "press cmdSave" >&"$to_probe"
+box_open "error message"
+kill -TERM "$probe_pid"
+expect_closed "SIGTERM in the error message" 0
+cd "$work"
 stop_x
 
 # --- The X server goes away under the panel.

@@ -1,20 +1,27 @@
 // Start-up and shut-down of the main window: the sound layer's version check, its start and the
 // recording, the box of a failed start, closing with and without the device, and every way the
 // program can end running that closing once.
+#include <sys/stat.h>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "PanelHarness.h"
+#include "application/CloseRequests.h"
 #include "hid/HidDeviceController.h"
 
 using namespace velmora_test;
@@ -180,7 +187,8 @@ TEST_F(StartStop, EveryEndOfTheLoopClosesOnce) {
     };
     QTimer::singleShot(30, win.get(), [&] { c.end(*win); });
 
-    const int rc = RunPanel(*win);
+    CloseRequests requests;
+    const int rc = RunPanel(*win, requests);
     std::raise(SIGTERM);
     Settle(50);
 
@@ -198,6 +206,88 @@ TEST_F(StartStop, EveryEndOfTheLoopClosesOnce) {
   }
 }
 
+// A close request while a box is open, whichever box and at whatever moment: the box ends, the
+// closing runs once as "Выход" runs it, no box opens after it, the window never shows again, and
+// the program ends with exit code 0 without anyone clicking OK. The boxes: the sound layer's
+// start-up box (inside the window's creation, before any loop runs), the activation's error box
+// (inside the window's first show) and the application's error message (inside the loop).
+TEST_F(StartStop, CloseRequestInsideABoxEndsTheProgram) {
+  for (int sig : {SIGINT, SIGHUP}) {
+    struct sigaction now = {};
+    if (::sigaction(sig, nullptr, &now) == 0 && now.sa_handler == SIG_IGN) std::signal(sig, SIG_DFL);
+  }
+  enum class Box { StartUp, Activation, ErrorMessage };
+  struct Request {
+    const char* name;
+    std::function<void()> send;
+  };
+  const Request requests[] = {
+      {"SIGTERM", [] { std::raise(SIGTERM); }},
+      {"SIGINT", [] { std::raise(SIGINT); }},
+      {"SIGHUP", [] { std::raise(SIGHUP); }},
+      {"session manager's quit",
+       [] {
+         QEvent quit(QEvent::Quit);
+         QCoreApplication::sendEvent(qApp, &quit);
+       }},
+  };
+  for (Box kind : {Box::StartUp, Box::Activation, Box::ErrorMessage}) {
+    for (const Request& r : requests) {
+      SCOPED_TRACE(std::string(kind == Box::StartUp      ? "start-up box"
+                               : kind == Box::Activation ? "activation box"
+                                                         : "error message") +
+                   ", " + r.name);
+      RestartInNewFolder();
+      if (kind == Box::StartUp) sound->initResult = false;
+      // A FIFO stops activation with an error; a folder named set.dat fails "Сохранить".
+      if (kind == Box::Activation) {
+        ASSERT_EQ(::mkfifo("set.dat", 0600), 0);
+      } else if (kind == Box::ErrorMessage) {
+        ASSERT_TRUE(QDir().mkdir("set.dat"));
+      }
+
+      // What an earlier case left queued (the Quit that follows a closed last window) is no
+      // request to this one.
+      Settle();
+      CloseRequests closeRequests;
+      std::size_t writesBefore = 0;
+      int boxesOpened = 0;
+      boxes.whileShown = [&](const MessageBoxCall&) {
+        ++boxesOpened;
+        Settle(50);  // the box's loop runs what is queued: the first device pass links the device
+        writesBefore = sim->writes().size();
+        r.send();
+        EXPECT_TRUE(waitUntil([&] { return closeRequests.requested(); }, 5000));
+      };
+      Create(true);
+      // Against a hang: a program that did not end is ended here, and that fails the case.
+      QTimer hang;
+      hang.setSingleShot(true);
+      QObject::connect(&hang, &QTimer::timeout, [] { QCoreApplication::exit(2); });
+      hang.start(10000);
+      if (kind == Box::ErrorMessage) QTimer::singleShot(30, win.get(), [this] { Click(win->cmdSave); });
+
+      const int rc = RunPanel(*win, closeRequests);
+      Settle(50);
+
+      EXPECT_EQ(rc, 0);
+      EXPECT_EQ(boxesOpened, 1);
+      EXPECT_EQ(boxes.shown().size() + boxes.errors().size(), 1u);
+      EXPECT_FALSE(win->isVisible());
+      EXPECT_FALSE(win->windowHandle() && win->windowHandle()->isVisible()) << "the window came on the screen";
+      const std::vector<ControlReport> reports = Reports();
+      ASSERT_EQ(reports.size(), writesBefore + 1) << "not exactly one report after the request";
+      EXPECT_EQ(reports.back().Mode, 1);
+      EXPECT_EQ(Mode, ModeAuto);
+      EXPECT_EQ(win->linkedDevice(), nullptr);
+      EXPECT_EQ(sim->openHandles(device), 0);
+      EXPECT_EQ(sound->count("Free"), 1);
+      boxes.whileShown = nullptr;
+      boxes.clear();
+    }
+  }
+}
+
 // The process ends under the event loop, as Qt's X11 platform ends it (exit(1) on the UI thread)
 // when the display connection breaks: no window closes, but the closing still runs, once, before
 // the end. What the simulated device got is only visible inside the child, which says it last.
@@ -208,6 +298,7 @@ TEST(StartStopExit, ProcessEndingUnderTheLoopStillCloses) {
     static FakeSoundLayer* sound = UseFakeSound();
     static SimHid* sim = new SimHid;
     static const std::string device = sim->attach(SimHid::ColourMusicDevice(), false);
+    static CloseRequests* requests = new CloseRequests;
     static TfrmMain* w = new TfrmMain;
     // Registered before the panel's own, so it runs after it.
     std::atexit([] {
@@ -221,7 +312,7 @@ TEST(StartStopExit, ProcessEndingUnderTheLoopStillCloses) {
       sim->clearWrites();
       std::exit(1);
     });
-    RunPanel(*w);
+    RunPanel(*w, *requests);
     std::fprintf(stderr, "returned\n");
   };
   EXPECT_EXIT(child(), ::testing::ExitedWithCode(1), "^end reports=1 mode=1 handles=0 linked=0 free=1\n$");
@@ -253,49 +344,6 @@ TEST(StartStopVersion, WrongVersionEndsTheProcess) {
     EXPECT_EXIT(child(), ::testing::ExitedWithCode(1),
                 "box owner=0 icon=1 reports=1 mode=1 calls=1 text=Загружена некорректная версия BASS.DLL!\n");
   }
-}
-
-}  // namespace
-
-namespace {
-
-// The real box behind the seam: OK alone, the icon asked for, no title of its own (the platform
-// shows the application's name), its owner as parent; the two lines of the start error.
-TEST(MessageBoxTest, RealBox) {
-  DialogSizeWarningFilter platformWarning;
-  SetMessageBoxHook({});
-  QWidget owner;
-  struct Seen {
-    QMessageBox::Icon icon;
-    QString title, text;
-    QWidget* parent;
-    QList<QAbstractButton*> buttons;
-    QMessageBox::StandardButton ok;
-  };
-  for (MessageIcon icon : {MessageIcon::Error, MessageIcon::None}) {
-    std::vector<Seen> seen;
-    QTimer poll;
-    poll.setInterval(5);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-        seen.push_back({box->icon(), box->windowTitle(), box->text(), box->parentWidget(), box->buttons(),
-                        box->standardButton(box->buttons().value(0))});
-        box->done(QMessageBox::Ok);
-      }
-    });
-    poll.start();
-    ShowMessageBox(icon == MessageIcon::None ? &owner : nullptr,
-                   QStringLiteral("Не возможна инициализация BASS!\r\n(Код ошибки: 1)"), icon);
-    poll.stop();
-    ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(seen[0].icon, icon == MessageIcon::Error ? QMessageBox::Critical : QMessageBox::NoIcon);
-    EXPECT_EQ(seen[0].title, QString());
-    EXPECT_EQ(seen[0].text, QStringLiteral("Не возможна инициализация BASS!\r\n(Код ошибки: 1)"));
-    EXPECT_EQ(seen[0].parent, icon == MessageIcon::None ? &owner : nullptr);
-    EXPECT_EQ(seen[0].buttons.size(), 1);
-    EXPECT_EQ(seen[0].ok, QMessageBox::Ok);
-  }
-  InstallSoundDefaults();
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <algorithm>
 
 namespace velmora_test {
@@ -35,15 +37,6 @@ DialogSizeWarningFilter::~DialogSizeWarningFilter() {
 MessageBoxes::MessageBoxes() {
   Live().push_back(this);
   SetMessageBoxHook([](const MessageBoxCall& c) { Live().back()->note(c); });
-  poll_.setInterval(2);
-  QObject::connect(&poll_, &QTimer::timeout, [this] {
-    if (Live().back() != this) return;
-    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-      errors_.push_back({box->text(), box->icon()});
-      box->done(QMessageBox::Ok);
-    }
-  });
-  poll_.start();
 }
 
 MessageBoxes::~MessageBoxes() {
@@ -57,8 +50,36 @@ void MessageBoxes::clear() {
 }
 
 void MessageBoxes::note(const MessageBoxCall& c) {
-  shown_.push_back({c.owner, c.text, c.icon});
+  // Only the application's error message carries a title of its own.
+  if (c.title.isEmpty())
+    shown_.push_back({c.owner, c.text, c.icon});
+  else
+    errors_.push_back({c.text, c.icon == MessageIcon::Error ? QMessageBox::Critical : QMessageBox::NoIcon});
   if (whileShown) whileShown(c);
+}
+
+RealMessageBoxes::RealMessageBoxes() : previous_(SetMessageBoxHook({})) {}
+
+RealMessageBoxes::~RealMessageBoxes() { SetMessageBoxHook(std::move(previous_)); }
+
+std::vector<RealMessageBoxes::Seen> RealMessageBoxes::Show(const std::function<void()>& open) {
+  std::vector<Seen> seen;
+  QTimer poll;
+  poll.setInterval(5);
+  QObject::connect(&poll, &QTimer::timeout, [&seen] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    Seen s{box->icon(),         box->windowTitle(),
+           box->text(),         label ? label->textFormat() : Qt::AutoText,
+           box->parentWidget(), {}};
+    for (QAbstractButton* b : box->buttons()) s.buttons << box->standardButton(b);
+    seen.push_back(s);
+    box->done(QMessageBox::Ok);
+  });
+  poll.start();
+  open();
+  return seen;
 }
 
 void FailOnMessageBoxes() {

@@ -1,7 +1,9 @@
 #pragma once
-// Message boxes in the tests: noted, never left open. Two kinds reach the user: the panel's own
-// boxes (ShowMessageBox: the sound layer that cannot start) and the application's error message
-// for an exception a handler lets through (Application::ShowException, a modal QMessageBox).
+// Message boxes in the tests: noted at the seam, never left open. Two kinds reach the user: the
+// panel's own boxes (the sound layer that cannot start), with no title of their own, and the
+// application's error message for an exception a handler lets through, titled with the
+// application's name.
+#include <QList>
 #include <QMessageBox>
 #include <QString>
 #include <QTimer>
@@ -11,9 +13,12 @@
 
 #include "application/MessageBox.h"
 
+class QAbstractButton;
+class QWidget;
+
 namespace velmora_test {
 
-// A box shown through ShowMessageBox.
+// One of the panel's boxes.
 struct ShownBox {
   QWidget* owner;
   QString text;
@@ -36,9 +41,8 @@ class DialogSizeWarningFilter {
   DialogSizeWarningFilter& operator=(const DialogSizeWarningFilter&) = delete;
 };
 
-// Notes every box while it lives, in place of showing it: the panel's boxes at the seam, the
-// application's error messages closed as soon as they open. The newest recorder alive takes the
-// boxes; after the last one a box of the panel fails the test again.
+// Notes every box while it lives, in place of showing it. The newest recorder alive takes the
+// boxes; after the last one a box fails the test again.
 class MessageBoxes {
  public:
   MessageBoxes();
@@ -51,17 +55,41 @@ class MessageBoxes {
   // Forgets the boxes seen: a test that expected them says so this way.
   void clear();
 
-  // Runs inside each of the panel's boxes, after it is noted, as the box's own event loop would
-  // run what is queued meanwhile.
+  // Runs inside each box, after it is noted, as the box's own event loop would run what is
+  // queued meanwhile.
   std::function<void(const MessageBoxCall&)> whileShown;
 
  private:
   void note(const MessageBoxCall& c);
 
-  DialogSizeWarningFilter filter_;
-  QTimer poll_;
   std::vector<ShownBox> shown_;
   std::vector<ErrorBox> errors_;
+};
+
+// The real boxes behind the seam while it lives: each one that opens is noted as it stands on
+// the screen and closed with OK. The seam's hook before it comes back at its end.
+class RealMessageBoxes {
+ public:
+  struct Seen {
+    QMessageBox::Icon icon;
+    QString title;
+    QString text;
+    Qt::TextFormat format;  // as its label lays the text out
+    QWidget* parent;
+    QList<QMessageBox::StandardButton> buttons;
+  };
+
+  RealMessageBoxes();
+  ~RealMessageBoxes();
+  RealMessageBoxes(const RealMessageBoxes&) = delete;
+  RealMessageBoxes& operator=(const RealMessageBoxes&) = delete;
+
+  // Runs `open`, and returns what each box that opened meanwhile showed.
+  std::vector<Seen> Show(const std::function<void()>& open);
+
+ private:
+  DialogSizeWarningFilter filter_;
+  std::function<void(const MessageBoxCall&)> previous_;
 };
 
 // A box of the panel fails the test: how every test binary starts.
