@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # install_test.sh BUILD_DIR STAGE_DIR: installs the build into STAGE_DIR (DESTDIR, stripped, as
-# scripts/run.sh does) and checks what lands where, then runs the installed launcher with a
-# stand-in panel that reports the folder it was started in.
+# scripts/run.sh does) and checks what lands where, then runs the installed launcher, reached in
+# each of the ways a user's system reaches it, with a stand-in panel that reports how it was
+# started and in which folder.
 set -euo pipefail
 build=$1
 stage=$2
@@ -20,32 +21,77 @@ grep -q 'ATTRS{idVendor}=="fafa", ATTRS{idProduct}=="0003"' "$stage$rules/60-vel
 grep -qx 'Exec=velmora-start' "$stage$prefix/share/applications/velmora.desktop" || fail "the menu entry does not use the launcher"
 if readelf -S "$bin/velmora" | grep -q '\.debug_info'; then fail "the installed panel carries debug information"; fi
 
-# The launcher with a stand-in panel beside it.
-work=$(mktemp -d /tmp/velmora-install-XXXXXX)
-trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/bin" "$work/home" "$work/elsewhere"
-cp "$bin/velmora-start" "$work/bin/"
-printf '#!/bin/sh\npwd\n' >"$work/bin/velmora"
-chmod +x "$work/bin/velmora"
+# The installed launcher beside a stand-in panel that says how it was started and where, and
+# programs named velmora that it must never start: first on PATH, in the data folder, beside a
+# link to the launcher.
+w=$(mktemp -d /tmp/velmora-install-XXXXXX)
+trap 'rm -rf "$w"' EXIT
+mkdir -p "$w/bin" "$w/alone" "$w/home" "$w/elsewhere" "$w/decoy" "$w/links/abs" "$w/links/rel"
+cp "$bin/velmora-start" "$w/bin/"
+cp "$bin/velmora-start" "$w/alone/"
+# shellcheck disable=SC2016 # expanded by the stand-in
+printf '#!/bin/sh\necho "$0 in $(pwd) with $#: $*"\n' >"$w/bin/velmora"
+chmod +x "$w/bin/velmora"
+decoy() {
+  printf '#!/bin/sh\necho "the velmora %s"\n' "$2" >"$1/velmora"
+  chmod +x "$1/velmora"
+}
+decoy "$w/decoy" "first on PATH"
+decoy "$w/links/abs" "beside the link"
+ln -s "$w/bin/velmora-start" "$w/links/abs/velmora-start"
+ln -s ../../bin/velmora-start "$w/links/rel/velmora-start"
+home_data=$w/home/.local/share/velmora
 
-# XDG_DATA_HOME | the folder the panel must start in
-cases=(
-  "$work/data|$work/data/velmora"
-  "|$work/home/.local/share/velmora"
-  "relative/data|$work/home/.local/share/velmora"
-  "unset|$work/home/.local/share/velmora"
-)
-for c in "${cases[@]}"; do
-  xdg=${c%%|*}
-  want=${c#*|}
-  rm -rf "$work/data" "$work/home/.local"
-  if [ "$xdg" = unset ]; then
-    got=$(cd "$work/elsewhere" && env -u XDG_DATA_HOME HOME="$work/home" "$work/bin/velmora-start")
+# launch WHAT FOLDER COMMAND PATH_FIRST HOME XDG_DATA_HOME EXPECT
+#   runs COMMAND (split at spaces) with the arguments "one" "two words" in FOLDER, with only
+#   PATH (PATH_FIRST before this one), HOME and XDG_DATA_HOME set ("-": unset); the data folder
+#   under HOME holds a program named velmora. EXPECT is the folder the panel must start in, or
+#   "!MESSAGE" for a launcher that must start nothing and say MESSAGE on stderr.
+launch() {
+  local what=$1 folder=$2 path_first=$4 home=$5 xdg=$6 expect=$7 status=0 out err
+  local -a cmd env=(PATH="$path_first:$PATH")
+  read -ra cmd <<<"$3"
+  [ "$home" = - ] || env+=(HOME="$home")
+  [ "$xdg" = - ] || env+=(XDG_DATA_HOME="$xdg")
+  rm -rf "$w/home/.local" "$w/xdg"
+  mkdir -p "$home_data"
+  decoy "$home_data" "in the data folder"
+  out=$(cd "$folder" && env -i "${env[@]}" "${cmd[@]}" one "two words" 2>"$w/err") || status=$?
+  err=$(cat "$w/err")
+  if [[ $expect == !* ]]; then
+    [ "$status" != 0 ] || fail "$what: exit code 0 where '${expect#!}' was expected"
+    [ -z "$out" ] || fail "$what: started '$out' where '${expect#!}' was expected"
+    [[ $err == *"${expect#!}"* ]] || fail "$what: said '$err', not '${expect#!}'"
+    [ ! -e "$w/xdg" ] || fail "$what: made a data folder"
   else
-    got=$(cd "$work/elsewhere" && env HOME="$work/home" XDG_DATA_HOME="$xdg" "$work/bin/velmora-start")
+    [ "$status" = 0 ] || fail "$what: exit code $status: $err"
+    [ "$out" = "$w/bin/velmora in $expect with 2: one two words" ] || fail "$what: started '$out', not the panel in $expect"
+    [ -z "$err" ] || fail "$what: said '$err'"
   fi
-  [ "$got" = "$want" ] || fail "XDG_DATA_HOME='$xdg': started in '$got', not '$want'"
-  [ -d "$want" ] || fail "XDG_DATA_HOME='$xdg': $want was not made"
-done
-[ -z "$(ls -A "$work/elsewhere")" ] || fail "the launcher left something in the folder it was started from"
+  [ -z "$(ls -A "$w/elsewhere")" ] || fail "$what: left something in the folder it was started from"
+}
+
+# How the launcher is reached. The old way found the panel relative to the data folder.
+launch "by ./ from its own folder" "$w/bin" ./velmora-start "$w/decoy" "$w/home" - "$home_data"
+launch "by its absolute path" "$w/elsewhere" "$w/bin/velmora-start" "$w/decoy" "$w/home" - "$home_data"
+launch "through PATH" "$w/elsewhere" velmora-start "$w/decoy:$w/bin" "$w/home" - "$home_data"
+launch "through a relative PATH entry" "$w" velmora-start "$w/decoy:bin" "$w/home" - "$home_data"
+launch "as sh's script by its bare name" "$w/bin" "sh velmora-start" "$w/decoy" "$w/home" - "$home_data"
+launch "through an absolute link" "$w/elsewhere" "$w/links/abs/velmora-start" "$w/decoy" "$w/home" - "$home_data"
+launch "through a relative link on PATH" "$w/elsewhere" velmora-start "$w/decoy:$w/links/rel" "$w/home" - "$home_data"
+launch "with no panel beside it" "$w/elsewhere" "$w/alone/velmora-start" "$w/decoy" "$w/home" - \
+  "!no panel beside the launcher: $w/alone/velmora is missing"
+
+# The data folder: XDG_DATA_HOME only if absolute, else under HOME; neither is an error.
+launch "XDG_DATA_HOME absolute, no HOME" "$w/elsewhere" "$w/bin/velmora-start" "$w/decoy" - "$w/xdg" "$w/xdg/velmora"
+launch "XDG_DATA_HOME empty" "$w/elsewhere" "$w/bin/velmora-start" "$w/decoy" "$w/home" "" "$home_data"
+launch "XDG_DATA_HOME relative" "$w/elsewhere" "$w/bin/velmora-start" "$w/decoy" "$w/home" xdg "$home_data"
+launch "neither HOME nor XDG_DATA_HOME" "$w/elsewhere" "$w/bin/velmora-start" "$w/decoy" - - \
+  "!XDG_DATA_HOME is not set and HOME is not set"
+launch "XDG_DATA_HOME empty, no HOME" "$w/elsewhere" "$w/bin/velmora-start" "$w/decoy" - "" \
+  "!XDG_DATA_HOME is empty and HOME is not set"
+launch "XDG_DATA_HOME relative, no HOME" "$w/elsewhere" "$w/bin/velmora-start" "$w/decoy" - xdg \
+  "!XDG_DATA_HOME is 'xdg', not an absolute path and HOME is not set"
+launch "HOME relative" "$w/elsewhere" "$w/bin/velmora-start" "$w/decoy" home - \
+  "!XDG_DATA_HOME is not set and HOME is 'home', not an absolute path"
 echo "install and launcher: ok"
