@@ -12,7 +12,7 @@ OUT="$ROOT/docs/screenshot.png"
 TITLE="Цветомузыкальное устройство."
 
 for tool in Xvfb xdotool import xdpyinfo; do
-  command -v "$tool" >/dev/null || { echo "screenshot: $tool is missing; run scripts/setup.sh" >&2; exit 1; }
+  command -v "$tool" >/dev/null || { echo "screenshot: $tool is missing; run scripts/setup.sh test" >&2; exit 1; }
 done
 
 if [ $# -ge 1 ]; then

@@ -1,23 +1,42 @@
 #!/usr/bin/env bash
-# Installs every Debian package Velmora needs to build, run and test.
-# Non-interactive and idempotent: packages already present are skipped.
+# Installs the Debian packages Velmora needs:
+#   setup.sh run    to build, install and run the panel (scripts/run.sh)
+#   setup.sh test   that, and what building and running the tests adds (scripts/test.sh)
+# Non-interactive and idempotent: packages already present are skipped. Uses sudo unless root.
 set -euo pipefail
 
-PACKAGES=(
-  build-essential cmake pkg-config ninja-build
+RUN_PACKAGES=(
+  # Building.
+  build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  libhidapi-dev libudev-dev
-  libpulse-dev libfftw3-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev
-  pulseaudio pulseaudio-utils
-  xvfb xauth xdotool imagemagick x11-utils
+  libhidapi-dev libudev-dev libpulse-dev libfftw3-dev
+  # Running: the fonts the layout is drawn in. Qt's X11 platform plugin comes with libqt6gui6,
+  # which the panel links (qt6-qpa-plugins holds only the VNC and TUIO ones).
   fonts-wine fonts-dejavu-core
-  procps
+)
+TEST_PACKAGES=(
+  libgtest-dev libgmock-dev libbenchmark-dev
+  # The fuzz build: clang with its sanitizer and libFuzzer runtimes; llvm-14 has
+  # /usr/bin/llvm-symbolizer-14, the symbolizer that clang 14's runtime starts for a readable stack.
+  clang libclang-rt-14-dev llvm-14
+  # The private sound server: pulseaudio, pactl, ps.
+  pulseaudio pulseaudio-utils procps
+  # The window tests and the screenshot: Xvfb and xvfb-run (which needs xauth), xdotool's
+  # clicks, ImageMagick's import and convert, xdpyinfo.
+  xvfb xauth xdotool imagemagick x11-utils
 )
 
+case "${1:-}" in
+run) packages=("${RUN_PACKAGES[@]}") ;;
+test) packages=("${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}") ;;
+*)
+  echo "usage: $0 run|test" >&2
+  exit 2
+  ;;
+esac
+
 missing=()
-for p in "${PACKAGES[@]}"; do
+for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
     missing+=("$p")
   fi
@@ -27,10 +46,10 @@ if [ ${#missing[@]} -eq 0 ]; then
   exit 0
 fi
 
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-export DEBIAN_FRONTEND=noninteractive
-APT_OPTS=(-o DPkg::Lock::Timeout=600 -y -q --no-install-recommends)
+SUDO=()
+if [ "$(id -u)" -ne 0 ]; then SUDO=(sudo); fi
+# Through env: sudo does not pass the caller's environment on.
+APT=(env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 -y -q --no-install-recommends)
 echo "setup: installing ${missing[*]}"
-$SUDO apt-get "${APT_OPTS[@]}" update -q
-$SUDO apt-get "${APT_OPTS[@]}" install "${missing[@]}"
+"${SUDO[@]}" "${APT[@]}" update -q
+"${SUDO[@]}" "${APT[@]}" install "${missing[@]}"

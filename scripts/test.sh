@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds twice (normal; AddressSanitizer + UndefinedBehaviorSanitizer)
-# and runs every test in both. Exits non-zero on any failure.
+# Installs what is needed, builds twice (normal; AddressSanitizer +
+# UndefinedBehaviorSanitizer) and runs every test in both, then fuzzes the settings reader and
+# runs the device tests under ThreadSanitizer. Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
 
-bash scripts/setup.sh
+bash scripts/setup.sh test
 
 JOBS=$(nproc)
 export CTEST_OUTPUT_ON_FAILURE=1
@@ -24,12 +25,22 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 (cd build-asan && ctest -j"$JOBS" --timeout 900 --no-tests=error)
 
 echo "== settings-file reader under libFuzzer + AddressSanitizer (45 s)"
+# Debian's clang runtime starts the symbolizer of its own version, /usr/bin/llvm-symbolizer-N
+# (package llvm-N); without it a finding's stack is bare addresses.
+clang_major=$(clang -dumpversion)
+clang_major=${clang_major%%.*}
+SYMBOLIZER=/usr/bin/llvm-symbolizer-$clang_major
+if [ ! -x "$SYMBOLIZER" ]; then
+  echo "test: no $SYMBOLIZER (package llvm-$clang_major): a fuzz finding would show no readable stack" >&2
+  exit 1
+fi
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_C_COMPILER=clang -DVELMORA_SANITIZE=fuzzer -DVELMORA_WERROR=ON >/dev/null
 cmake --build build-fuzz -j"$JOBS" --target fuzz_settings_reader
 mkdir -p build-fuzz/corpus build-fuzz/findings
 # Exits non-zero on a crash, a sanitizer report, a leak or a failed check; the input lands in findings/.
-build-fuzz/tests/settings/fuzz/fuzz_settings_reader -max_total_time=45 -timeout=10 -max_len=12000 -print_final_stats=1 \
+ASAN_SYMBOLIZER_PATH=$SYMBOLIZER \
+  build-fuzz/tests/settings/fuzz/fuzz_settings_reader -max_total_time=45 -timeout=10 -max_len=12000 -print_final_stats=1 \
   -dict="$ROOT/tests/settings/fuzz/settings.dict" -artifact_prefix="$ROOT/build-fuzz/findings/" \
   "$ROOT/build-fuzz/corpus" "$ROOT/tests/settings/corpus"
 
