@@ -19,6 +19,8 @@ TEST_PACKAGES=(
   # The fuzz build: clang with its sanitizer and libFuzzer runtimes; llvm-14 has
   # /usr/bin/llvm-symbolizer-14, the symbolizer that clang 14's runtime starts for a readable stack.
   clang libclang-rt-14-dev llvm-14
+  # The house style, which scripts/test.sh checks before it builds.
+  clang-format
   # The private sound server: pulseaudio, pactl, ps.
   pulseaudio pulseaudio-utils procps
   # The window tests and the screenshot: Xvfb and xvfb-run (which needs xauth), xdotool's

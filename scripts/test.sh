@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds twice (normal; AddressSanitizer +
+# Installs what is needed, checks the house style, builds twice (normal; AddressSanitizer +
 # UndefinedBehaviorSanitizer) and runs every test in both, then fuzzes the settings reader and
 # runs the device tests under ThreadSanitizer. Exits non-zero on any failure.
 set -euo pipefail
@@ -7,6 +7,15 @@ cd "$(dirname "$0")/.."
 ROOT=$PWD
 
 bash scripts/setup.sh test
+
+# First, so that a style slip fails in seconds rather than after the builds. The committed files
+# where git knows the tree; else every C++ file outside the build folders.
+echo "== house style (clang-format, .clang-format)"
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  git ls-files -z '*.cpp' '*.h'
+else
+  find . \( -path ./.git -o -path './build*' -o -path ./out \) -prune -o -type f \( -name '*.cpp' -o -name '*.h' \) -print0
+fi | xargs -0 -r clang-format --dry-run --Werror
 
 JOBS=$(nproc)
 export CTEST_OUTPUT_ON_FAILURE=1
