@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what building and running need, builds and installs the panel, and starts it in the
 # user's data folder ($XDG_DATA_HOME/velmora, else ~/.local/share/velmora), where it keeps set.dat.
+# scripts/uninstall.sh removes what it installed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
