@@ -654,10 +654,33 @@ TEST_F(HidController, DestroyedWithADeviceCheckedOutAndAReportWaiting) {
   EXPECT_EQ(sim.openHandles(ours), 0);
 }
 
+// A bus that ends puts back the back-end that was in place before it, whatever order buses end
+// in: a controller made afterwards stands on that one, never on the machine's own.
+TEST(SimulatedBus, EndingABusPutsBackTheOneBefore) {
+  int made = 0;
+  const velmora_test::HidBackendScope before([&made] {
+    ++made;
+    return std::unique_ptr<HidBackend>();
+  });
+  auto older = std::make_unique<SimHid>();
+  auto newer = std::make_unique<SimHid>();
+  newer->attach(SimHid::ColourMusicDevice(), false);
+  older.reset();  // not the newest: the newer bus stays in place
+  {
+    HidDeviceController ctl;
+    pump();
+    EXPECT_EQ(ctl.Enumerate(), 1);
+  }
+  newer.reset();
+  const HidDeviceController after;
+  EXPECT_EQ(made, 1);
+}
+
 TEST(HidrawBackend, StartsHereAndListsEveryHidrawNode) {
   // The production back-end (hidapi + udev) on this machine: its first pass ends with the one
   // change event, and it lists exactly the hidraw nodes the kernel has that can be opened (none
   // where there is no HID support at all).
+  const velmora_test::HidrawBackendScope machine;
   HidDeviceController ctl;
   int changes = 0;
   ctl.OnDeviceChange = [&] { ++changes; };

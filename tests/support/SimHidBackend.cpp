@@ -1,10 +1,45 @@
 #include "SimHidBackend.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <stdexcept>
 #include <system_error>
+
+namespace velmora_test {
+namespace {
+// Newest last. A function's own static: the scopes that the test defaults keep to the end of the
+// process are ended before it.
+std::vector<const HidBackendScope*>& liveScopes() {
+  static std::vector<const HidBackendScope*> scopes;
+  return scopes;
+}
+}  // namespace
+
+HidBackendScope::HidBackendScope(HidBackend::Factory f) : factory_(std::move(f)) {
+  liveScopes().push_back(this);
+  HidBackend::setFactory(factory_);
+}
+
+HidBackendScope::~HidBackendScope() {
+  auto& scopes = liveScopes();
+  const bool newest = scopes.back() == this;
+  scopes.erase(std::find(scopes.begin(), scopes.end(), this));
+  if (newest) HidBackend::setFactory(scopes.empty() ? HidBackend::Factory() : scopes.back()->factory_);
+}
+
+void InstallHidDefaults() {
+  static const HidBackendScope guard([]() -> std::unique_ptr<HidBackend> {
+    ADD_FAILURE() << "a HID back-end was made with no bus in place: a test of the machine's own back-end "
+                     "says so with HidrawBackendScope";
+    return nullptr;  // the controller stays without a bus, as when the HID library cannot start
+  });
+  static SimHid bus;
+}
+
+}  // namespace velmora_test
 
 struct SimHid::Device {
   std::string path;
@@ -179,21 +214,9 @@ SimHid::DeviceSpec SimHid::Mouse() {
   return s;
 }
 
-namespace {
-SimHid* installed = nullptr;
-}
+SimHid::SimHid() : scope_([this] { return std::unique_ptr<HidBackend>(new Backend(this)); }) {}
 
-SimHid::SimHid() {
-  installed = this;
-  HidBackend::setFactory([this] { return std::unique_ptr<HidBackend>(new Backend(this)); });
-}
-
-// Controllers made over this world must be gone by now: their back-ends point here.
-SimHid::~SimHid() {
-  if (installed != this) return;  // a newer world took over
-  installed = nullptr;
-  HidBackend::setFactory(nullptr);
-}
+SimHid::~SimHid() = default;
 
 std::string SimHid::attach(const DeviceSpec& desc, bool doNotify) {
   std::string path;

@@ -12,6 +12,39 @@
 
 #include "hid/HidBackend.h"
 
+namespace velmora_test {
+
+// Puts a back-end factory in place for the object's life. Scopes stack: when one ends, the newest
+// one still alive is in place again, whatever order they end in (the production back-end once none
+// is). UI thread only.
+class HidBackendScope {
+ public:
+  explicit HidBackendScope(HidBackend::Factory f);
+  ~HidBackendScope();
+  HidBackendScope(const HidBackendScope&) = delete;
+  HidBackendScope& operator=(const HidBackendScope&) = delete;
+
+ private:
+  HidBackend::Factory factory_;
+};
+
+// The machine's own back-end (hidapi + udev) for the object's life. Only a test of that back-end
+// asks for it: it links a lamp that is plugged in and sends it reports.
+class HidrawBackendScope {
+ public:
+  HidrawBackendScope() : scope_(makeHidrawBackend) {}
+
+ private:
+  HidBackendScope scope_;
+};
+
+// What every test binary starts with: an empty simulated bus, on which a window or controller
+// stands unless its test brings a bus of its own. Below it a back-end asked for fails the test, so
+// that nothing reaches the machine's HID devices by default.
+void InstallHidDefaults();
+
+}  // namespace velmora_test
+
 // A simulated HID world for the device tests: devices are attached and detached, input reports
 // fed, every write recorded with its bytes; an open, a read, a write or the start of a reading
 // thread fails on demand. While a SimHid is installed, every new HidDeviceController stands on a
@@ -38,8 +71,10 @@ class SimHid {
   // A three-button USB mouse (input only, no report IDs).
   static DeviceSpec Mouse();
 
-  SimHid();   // installs itself as the back-end factory
-  ~SimHid();  // restores the production back-end
+  // Installs itself as the back-end factory; its end puts back the one before. Controllers made
+  // over it must be gone by then: their back-ends point here.
+  SimHid();
+  ~SimHid();
 
   bool startFails = false;  // back-ends made from now on cannot start
   int relistMs = 0;         // the re-listing period of back-ends made from now on; 0 for none
@@ -90,4 +125,5 @@ class SimHid {
   std::uint64_t nextInstance_ = 1;
   int failThreadStarts_ = 0;
   int listings_ = 0;
+  velmora_test::HidBackendScope scope_;  // last: installed once the world is whole
 };

@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "FakeSoundLayer.h"
+#include "SimHidBackend.h"
 #include "TestSupport.h"
 #include "application/Application.h"
 
@@ -32,6 +33,8 @@ int main(int argc, char** argv) {
     // Windows get a fake sound layer (no server, no second-start box); a test that wants the
     // real one or a box says so.
     velmora_test::InstallSoundDefaults();
+    // And an empty simulated HID bus: a test never reaches the machine's devices unless it asks.
+    velmora_test::InstallHidDefaults();
     rc = RUN_ALL_TESTS();
   }
   if (!ownRuntimeDir.isEmpty()) QDir(ownRuntimeDir).removeRecursively();
