@@ -163,17 +163,22 @@ TEST_F(Tick, ReArmsTheTimer) {
   EXPECT_TRUE(win->TimerRender->isActive());
   EXPECT_EQ(win->TimerRender->interval(), 50);
 
-  const std::uint8_t sleep = Settings.Sleep;
+  // The set-up's poll delay, 80 ms, taken up by the timer's own first tick.
   const int before = sound->fetches;
   ASSERT_TRUE(waitUntil([&] { return sound->fetches > before; }));
-  EXPECT_EQ(win->TimerRender->interval(), sleep ? sleep : 1);
+  EXPECT_EQ(win->TimerRender->interval(), 80);
 
-  Settings.Sleep = 20;
-  win->TimerRenderTimer();
-  EXPECT_EQ(win->TimerRender->interval(), 20);
-  Settings.Sleep = 0;
-  win->TimerRenderTimer();
-  EXPECT_EQ(win->TimerRender->interval(), 1);
+  struct Case {
+    std::uint8_t sleep;
+    int interval;
+  };
+  const Case cases[] = {{20, 20}, {0, 1}, {255, 255}, {1, 1}, {80, 80}};  // each unlike the one before
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.sleep));
+    Settings.Sleep = c.sleep;
+    win->TimerRenderTimer();
+    EXPECT_EQ(win->TimerRender->interval(), c.interval);
+  }
   win->TimerRender->stop();
 }
 
