@@ -28,10 +28,16 @@ void setUp(SpinEdit& e, double min, double max, double value, int decimals = 0, 
   e.setValue(value);
 }
 
+// The default locale for the guard's life; the one before comes back after.
 class LocaleGuard {
  public:
   explicit LocaleGuard(const QLocale& l) { QLocale::setDefault(l); }
-  ~LocaleGuard() { QLocale::setDefault(QLocale::system()); }
+  ~LocaleGuard() { QLocale::setDefault(previous_); }
+  LocaleGuard(const LocaleGuard&) = delete;
+  LocaleGuard& operator=(const LocaleGuard&) = delete;
+
+ private:
+  const QLocale previous_;
 };
 
 TEST(SpinEdit, ProgramValuesAreClampedAndOnlyShownChangesRaiseTheEvent) {

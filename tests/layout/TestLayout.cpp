@@ -13,6 +13,7 @@
 #include <QMetaMethod>
 #include <QRadioButton>
 #include <QResizeEvent>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTimer>
 #include <QToolTip>
@@ -686,6 +687,10 @@ void dropRaiseWarning(QtMsgType type, const QMessageLogContext& ctx, const QStri
 
 TEST_F(Layout, TipsShownOnEveryControl) {
   previousHandler = qInstallMessageHandler(dropRaiseWarning);
+  const auto restore = qScopeGuard([] {
+    QToolTip::hideText();
+    qInstallMessageHandler(previousHandler);
+  });
   const QMap<QString, QString> tips = shownTips();
   // The mode buttons and the delay labels have no tip of their own: the group's shows through.
   for (const char* name : {"cmdAvt", "cmdRuc", "cmdCmu", "cmdTime", "cmdOff", "Label1", "Label2"}) {
@@ -710,8 +715,6 @@ TEST_F(Layout, TipsShownOnEveryControl) {
       EXPECT_EQ(QToolTip::text(), expected);
     }
   }
-  QToolTip::hideText();
-  qInstallMessageHandler(previousHandler);
 }
 
 // ---------------------------------------------------------------- event bindings

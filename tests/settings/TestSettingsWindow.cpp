@@ -1,5 +1,6 @@
 // The window's settings methods and the save button, on the panel's own Settings.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QTest>
 
@@ -14,10 +15,20 @@ using namespace velmora_test;
 
 namespace {
 
-using SettingsWindow = SettingsFolderTest;
+// The panel's state from zero, and at zero again after, however the test ends.
+class SettingsWindow : public SettingsFolderTest {
+ protected:
+  void SetUp() override {
+    SettingsFolderTest::SetUp();
+    ResetPanelState();
+  }
+  void TearDown() override {
+    ResetPanelState();
+    SettingsFolderTest::TearDown();
+  }
+};
 
 TEST_F(SettingsWindow, SaveButtonWritesSettingsAndReadParRestoresThem) {
-  ResetPanelState();
   TfrmMain w;
   Settings.ColorR = 12;
   Settings.Zat = 1000;
@@ -46,11 +57,9 @@ TEST_F(SettingsWindow, SaveButtonWritesSettingsAndReadParRestoresThem) {
   w.ReadPar();
   EXPECT_EQ(Settings.ColorR, 0);
   EXPECT_EQ(Settings.ZatF, 1000);
-  ResetPanelState();
 }
 
 TEST_F(SettingsWindow, ErrorsLeaveTheMethods) {
-  ResetPanelState();
   TfrmMain w;
   WriteFile(SettingsFileName, "1\r\n2\r\nthree\r\n");
   EXPECT_THROW(w.ReadPar(), EConvertError);
@@ -64,7 +73,6 @@ TEST_F(SettingsWindow, ErrorsLeaveTheMethods) {
   Settings.ColorR = 99;
   EXPECT_THROW(w.cmdSaveClick(), EInOutError);
   EXPECT_EQ(ReadFile(SettingsFileName), "1\r\n2\r\nthree\r\n");
-  ResetPanelState();
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "FakeSoundLayer.h"
+#include "TestSupport.h"
 #include "sound/PulseCapture.h"
 #include "sound/RecordingLayer.h"
 #include "sound/SampleRing.h"
@@ -324,8 +325,8 @@ TEST(SoundLayerCalls, DeviceAwayAtStart) {
 // The production back-end with no server to reach: it says so at once and records silence.
 TEST(SoundLayerCalls, PulseWithoutServer) {
   const std::string runtime = std::getenv("XDG_RUNTIME_DIR") ? std::getenv("XDG_RUNTIME_DIR") : "/tmp";
-  setenv("PULSE_SERVER", (runtime + "/no-server/native").c_str(), 1);
-  setenv("PULSE_COOKIE", (runtime + "/cookie").c_str(), 1);
+  const velmora_test::EnvironmentScope server("PULSE_SERVER", runtime + "/no-server/native");
+  const velmora_test::EnvironmentScope cookie("PULSE_COOKIE", runtime + "/cookie");
   auto c = std::make_unique<PulseCapture>();
   PulseCapture* pulse = c.get();
   RecordingLayer layer(std::move(c));

@@ -5,9 +5,9 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
-#include <thread>
-
 #include <cstdio>
+#include <cstdlib>
+#include <thread>
 
 namespace velmora_test {
 namespace {
@@ -62,5 +62,17 @@ bool spinUntil(const std::function<bool()>& pred, int timeoutMs) {
     std::this_thread::yield();
   }
   return true;
+}
+
+EnvironmentScope::EnvironmentScope(const char* name, const std::string& value) : name_(name) {
+  if (const char* was = std::getenv(name)) previous_ = was;
+  setenv(name, value.c_str(), 1);
+}
+
+EnvironmentScope::~EnvironmentScope() {
+  if (previous_)
+    setenv(name_.c_str(), previous_->c_str(), 1);
+  else
+    unsetenv(name_.c_str());
 }
 }  // namespace velmora_test

@@ -1,9 +1,12 @@
 #pragma once
-// What every test binary shares: Qt warnings as failures, and the event loop run for a test.
+// What every test binary shares: Qt warnings as failures, the event loop run for a test, and the
+// process's environment changed for a test alone.
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
 #include <functional>
+#include <optional>
+#include <string>
 
 namespace velmora_test {
 // Records every Qt warning; a test fails when one arrives unless it was expected.
@@ -22,4 +25,18 @@ bool waitUntil(const std::function<bool()>& pred, int timeoutMs = 20000);
 // As waitUntil, but with the event loop standing still: for what another thread brings about
 // while the UI thread is busy (a reading thread stuck handing a report over).
 bool spinUntil(const std::function<bool()>& pred, int timeoutMs = 20000);
+
+// An environment variable set for the object's life; its value from before (or its absence) comes
+// back after, even when an assertion leaves the test early.
+class EnvironmentScope {
+ public:
+  EnvironmentScope(const char* name, const std::string& value);
+  ~EnvironmentScope();
+  EnvironmentScope(const EnvironmentScope&) = delete;
+  EnvironmentScope& operator=(const EnvironmentScope&) = delete;
+
+ private:
+  std::string name_;
+  std::optional<std::string> previous_;
+};
 }  // namespace velmora_test
