@@ -1,5 +1,6 @@
 // Activation: once per run, from the laid-out window to the working panel.
 #include "Exceptions.h"
+#include "PanelState.h"
 #include "SettingsFileIO.h"
 #include "application/Application.h"
 #include "main.h"

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "Analysis.h"
+#include "PanelState.h"
 #include "main.h"
 #include "sound/SoundLayer.h"
 
@@ -9,6 +10,8 @@
 void TfrmMain::TimerRenderTimer() {
   if (Mode != ModeCmu) return;
 
+  // The layer writes its bins through a void*: only this ties its count to the analysis's.
+  static_assert(SoundFftBins == AnalysisBins, "the sound layer fills exactly the bins the analysis reads");
   // Zeroed before the fetch: a failed fetch (no recording) reads as silence. Entry 2048 stays 0.
   float spectrum[AnalysisBins + 1] = {};
   Sound().ChannelGetData(RecordHandle, spectrum, SoundDataFft4096);

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "PanelState.h"
 #include "main.h"
 
 namespace {

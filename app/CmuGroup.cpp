@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "ChannelColors.h"
+#include "PanelState.h"
 #include "WholeValue.h"
 #include "main.h"
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "ChannelColors.h"
+#include "PanelState.h"
 #include "WholeValue.h"
 #include "main.h"
 

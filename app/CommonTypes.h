@@ -1,4 +1,5 @@
 #pragma once
+// What the settings file and the panel both speak of: the settings record and the modes.
 #include <cstdint>
 
 // Operating mode of the device; byte 9 of the control report. Not saved.
@@ -25,36 +26,3 @@ struct TSettings {
   long double FreqMinB, FreqMaxB;                   // 28-29
   std::uint16_t ZatF;                               // 30    background switch-on delay
 };
-
-// HID output report: report ID 0 and sixteen data bytes, the device's whole state.
-struct ControlReport {
-  std::uint8_t ReportID;
-  std::uint8_t ColorR, ColorG, ColorY, ColorB;
-  std::uint8_t FonR, FonG, FonY, FonB;
-  std::uint8_t Mode;
-  std::uint8_t ZadMax, ZadMin, ZadT;
-  std::uint8_t ZatHi, ZatLo;  // 16-bit values travel high byte first
-  std::uint8_t ZatFHi, ZatFLo;
-};
-static_assert(sizeof(ControlReport) == 17, "the device's output report is 17 bytes");
-
-// HID input report: report ID and at least eight data bytes.
-struct StatusReport {
-  std::uint8_t ReportID;
-  std::uint8_t ColorR, ColorG, ColorY, ColorB;  // brightnesses now
-  std::uint8_t Delay;                           // current transition delay, x 255 ms
-  std::uint8_t FwMajor, FwMinor;
-  std::uint8_t Reserved;
-};
-static_assert(sizeof(StatusReport) == 9);
-
-// The panel's state: one of each, in static storage, zero at start.
-extern TSettings Settings;
-extern std::uint8_t Mode;
-extern std::uint32_t RecordHandle;
-
-// Builds the report from the state at the moment of the call.
-ControlReport BuildControlReport(const TSettings& s, std::uint8_t mode);
-
-// Tests only: back to the zero state of program start.
-void ResetPanelState();

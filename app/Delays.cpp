@@ -1,6 +1,7 @@
 // Automatic-mode delays: the two delay editors and their groups.
 #include <cstdint>
 
+#include "PanelState.h"
 #include "WholeValue.h"
 #include "main.h"
 

@@ -1,5 +1,12 @@
 // The link to the colour-music device: device passes, the device offered, its input reports and
 // the removal of any HID device.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "DeviceReports.h"
+#include "PanelState.h"
 #include "SecondsText.h"
 #include "controls/Colors.h"
 #include "hid/HidDeviceController.h"
@@ -48,18 +55,22 @@ bool TfrmMain::HidCtlEnumerate(HidDevice* HidDev, int Idx) {
   return true;
 }
 
-// An input report (StatusReport) from the linked device.
-void TfrmMain::HidCtlDeviceData(HidDevice*, std::uint8_t, const std::uint8_t* Data, std::uint16_t Size) {
+// An input report from the linked device.
+void TfrmMain::HidCtlDeviceData(HidDevice*, std::uint8_t ReportID, const std::uint8_t* Data, std::uint16_t Size) {
   if (Size < 8) return;  // not a status report: nothing in it can be trusted
-  StatusBar->setPanelText(
-      0, QStringLiteral(" Версия ПО МК: ") + QString::number(Data[5]) + QLatin1Char('.') + QString::number(Data[6]));
+  // Its eight data bytes after the report ID; a longer report's further bytes mean nothing here.
+  StatusReport report{};
+  report.ReportID = ReportID;
+  std::memcpy(reinterpret_cast<std::uint8_t*>(&report) + 1, Data, std::min<std::size_t>(Size, sizeof report - 1));
+  StatusBar->setPanelText(0, QStringLiteral(" Версия ПО МК: ") + QString::number(report.FwMajor) + QLatin1Char('.') +
+                                 QString::number(report.FwMinor));
   if (Mode != ModeAuto) return;
-  tbR->setPosition(Data[0]);
-  tbG->setPosition(Data[1]);
-  tbY->setPosition(Data[2]);
-  tbB->setPosition(Data[3]);
+  tbR->setPosition(report.ColorR);
+  tbG->setPosition(report.ColorG);
+  tbY->setPosition(report.ColorY);
+  tbB->setPosition(report.ColorB);
   // The delay counts steps of 255 ms; shown from its single-precision value in seconds.
-  lblZad->setText(SecondsText(float(double(Data[4] * 255) / 1000.0), 2));
+  lblZad->setText(SecondsText(float(double(report.Delay * 255) / 1000.0), 2));
 }
 
 // A listed HID device has gone, whichever it was.

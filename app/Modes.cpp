@@ -3,6 +3,7 @@
 #include <QTimer>
 #include <initializer_list>
 
+#include "PanelState.h"
 #include "SettingsFileIO.h"
 #include "application/Application.h"
 #include "main.h"

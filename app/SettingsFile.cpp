@@ -1,3 +1,4 @@
+#include "PanelState.h"
 #include "SettingsFileIO.h"
 #include "main.h"
 

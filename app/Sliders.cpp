@@ -1,6 +1,7 @@
 // The manual brightness sliders and the timed-mode slider: their groups and their one
 // position-change handler.
 #include "ChannelColors.h"
+#include "PanelState.h"
 #include "SecondsText.h"
 #include "controls/Colors.h"
 #include "main.h"

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "PanelState.h"
 #include "application/CloseRequests.h"
 #include "application/MessageBox.h"
 #include "hid/HidDeviceController.h"

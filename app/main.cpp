@@ -11,6 +11,8 @@
 #include <functional>
 #include <vector>
 
+#include "DeviceReports.h"
+#include "PanelState.h"
 #include "hid/HidDeviceController.h"
 
 namespace {

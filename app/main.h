@@ -2,7 +2,6 @@
 #include <QWidget>
 #include <cstdint>
 
-#include "CommonTypes.h"
 #include "ui_main.h"
 
 class CloseRequests;

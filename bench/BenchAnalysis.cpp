@@ -12,6 +12,7 @@
 
 #include "Analysis.h"
 #include "CommonTypes.h"
+#include "DeviceReports.h"
 #include "sound/RecordingLayer.h"
 
 namespace {
@@ -96,7 +97,7 @@ void BM_AnalysisTick(benchmark::State& state) {
   s.Os = 2.0f;
   s.Sleep = 1;
   const ChannelBand bands[AnalysisChannels] = {{1, 540, 2}, {540, 1500, 2}, {1500, 3000, 2}, {3000, 10000, 1}};
-  float spectrum[2049];
+  float spectrum[AnalysisBins + 1];
   long allocations = 0;
   for (auto _ : state) {
     const long before = g_allocations.load(std::memory_order_relaxed);

@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include "PanelHarness.h"
+#include "PanelState.h"
 #include "controls/GradientProgressBar.h"
 
 using namespace velmora_test;

@@ -7,9 +7,10 @@
 #include <system_error>
 #include <vector>
 
-#include "CommonTypes.h"
+#include "DeviceReports.h"
 #include "Locale.h"
 #include "PanelHarness.h"
+#include "PanelState.h"
 #include "StderrCapture.h"
 #include "hid/HidDeviceController.h"
 #include "hid/HidTestAccess.h"

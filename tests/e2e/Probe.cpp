@@ -25,6 +25,7 @@
 #include <string>
 
 #include "PanelHarness.h"
+#include "PanelState.h"
 #include "SimHidBackend.h"
 #include "application/Application.h"
 #include "application/CloseRequests.h"

@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "DeviceReports.h"
 #include "PanelHarness.h"
+#include "PanelState.h"
 #include "SettingsFiles.h"
 #include "sound/SoundLayer.h"
 

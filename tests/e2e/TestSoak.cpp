@@ -16,6 +16,7 @@
 #include <string>
 
 #include "PanelHarness.h"
+#include "PanelState.h"
 #include "SettingsFiles.h"
 
 using namespace velmora_test;

@@ -3,6 +3,7 @@
 
 #include "HandlerTrace.h"
 #include "PanelHarness.h"
+#include "PanelState.h"
 
 namespace {
 using namespace velmora_test;

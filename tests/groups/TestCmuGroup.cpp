@@ -3,8 +3,10 @@
 #include <QVariant>
 #include <cstring>
 
+#include "DeviceReports.h"
 #include "HandlerTrace.h"
 #include "PanelHarness.h"
+#include "PanelState.h"
 
 namespace {
 using namespace velmora_test;

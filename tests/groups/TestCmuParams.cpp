@@ -5,8 +5,10 @@
 #include <cstdlib>
 #include <functional>
 
+#include "DeviceReports.h"
 #include "HandlerTrace.h"
 #include "PanelHarness.h"
+#include "PanelState.h"
 
 namespace {
 using namespace velmora_test;

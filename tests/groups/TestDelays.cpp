@@ -2,8 +2,10 @@
 #include <QStringList>
 #include <vector>
 
+#include "DeviceReports.h"
 #include "HandlerTrace.h"
 #include "PanelHarness.h"
+#include "PanelState.h"
 
 namespace {
 using namespace velmora_test;

@@ -24,6 +24,7 @@
 #include <ostream>
 #include <vector>
 
+#include "PanelState.h"
 #include "TestSupport.h"
 #include "controls/ColorTrackBar.h"
 #include "controls/Digits.h"

@@ -16,6 +16,7 @@
 #include "ChildProcess.h"
 #include "Files.h"
 #include "PanelHarness.h"
+#include "PanelState.h"
 #include "SettingsFileIO.h"
 #include "SettingsFiles.h"
 

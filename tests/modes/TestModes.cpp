@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "PanelHarness.h"
+#include "PanelState.h"
 #include "SettingsFileIO.h"
 #include "SettingsFiles.h"
 

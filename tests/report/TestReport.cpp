@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "CommonTypes.h"
+#include "DeviceReports.h"
 
 TEST(ControlReport, FieldsInPlace) {
   TSettings s{};

@@ -7,6 +7,7 @@
 #include "Exceptions.h"
 #include "Files.h"
 #include "Locale.h"
+#include "PanelState.h"
 #include "SettingsFileIO.h"
 #include "SettingsFiles.h"
 #include "main.h"

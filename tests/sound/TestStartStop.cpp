@@ -20,7 +20,9 @@
 #include <string>
 #include <vector>
 
+#include "DeviceReports.h"
 #include "PanelHarness.h"
+#include "PanelState.h"
 #include "application/CloseRequests.h"
 #include "hid/HidDeviceController.h"
 

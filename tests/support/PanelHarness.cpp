@@ -1,4 +1,5 @@
 #include "PanelHarness.h"
+#include "PanelState.h"
 
 #include <QApplication>
 #include <QMouseEvent>

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "CommonTypes.h"
+#include "DeviceReports.h"
 #include "FakeSoundLayer.h"
 #include "Files.h"
 #include "MessageBoxes.h"
