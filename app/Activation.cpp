@@ -1,4 +1,6 @@
 // Activation: once per run, from the laid-out window to the working panel.
+#include <exception>
+
 #include "Exceptions.h"
 #include "PanelState.h"
 #include "SettingsFileIO.h"

@@ -1,5 +1,6 @@
 #include <QTimer>
 #include <algorithm>
+#include <cstdint>
 
 #include "Analysis.h"
 #include "PanelState.h"

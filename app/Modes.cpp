@@ -1,6 +1,8 @@
 // The five mode buttons: each sets Mode, re-reads the saved settings where its group is loaded
 // from them, switches the groups of controls, runs or stops the analysis and sends the state.
 #include <QTimer>
+#include <cstdint>
+#include <exception>
 #include <initializer_list>
 
 #include "PanelState.h"

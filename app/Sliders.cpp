@@ -1,5 +1,8 @@
 // The manual brightness sliders and the timed-mode slider: their groups and their one
 // position-change handler.
+#include <cstdint>
+#include <initializer_list>
+
 #include "ChannelColors.h"
 #include "PanelState.h"
 #include "SecondsText.h"
