@@ -3,8 +3,6 @@
 #include <QLinearGradient>
 #include <QPainter>
 
-#include "controls/Paint.h"
-
 GradientProgressBar::GradientProgressBar(QWidget* parent) : QWidget(parent) {}
 
 void GradientProgressBar::setMin(int v) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 // What the HID controller stands on: listing, strings, opening, reading, writing and device

@@ -17,6 +17,7 @@
 #include <iterator>
 #include <set>
 #include <system_error>
+#include <utility>
 
 #include "hid/HidBackend.h"
 #include "hid/Hidraw.h"

@@ -1,6 +1,7 @@
 #include "sound/PulseCapture.h"
 
 #include <pulse/pulseaudio.h>
+#include <sys/time.h>
 
 #include "sound/SoundLayer.h"
 

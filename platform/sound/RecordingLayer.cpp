@@ -3,6 +3,7 @@
 #include <fftw3.h>
 
 #include <cmath>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

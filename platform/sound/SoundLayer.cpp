@@ -1,5 +1,7 @@
 #include "sound/SoundLayer.h"
 
+#include <utility>
+
 #include "sound/PulseCapture.h"
 #include "sound/RecordingLayer.h"
 
