@@ -4,8 +4,10 @@
 
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Analysis.h"

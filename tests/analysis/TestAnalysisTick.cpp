@@ -2,6 +2,10 @@
 // sends, and how it re-arms the timer.
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <vector>
 
 #include "PanelHarness.h"
 #include "PanelState.h"

@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <functional>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "MessageBoxes.h"

@@ -6,6 +6,8 @@
 #include <QLocale>
 #include <QTest>
 #include <QToolButton>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "controls/SpinEdit.h"

@@ -2,9 +2,12 @@
 // over the simulated HID world: linking, input reports, removals, SendUSB's writes, and faults.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "DeviceReports.h"

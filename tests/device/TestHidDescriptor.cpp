@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 

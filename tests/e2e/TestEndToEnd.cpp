@@ -7,12 +7,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "DeviceReports.h"
 #include "PanelHarness.h"
 #include "PanelState.h"
 #include "SettingsFiles.h"
-#include "sound/SoundLayer.h"
 
 using namespace velmora_test;
 

@@ -8,12 +8,15 @@
 #include <malloc.h>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "PanelHarness.h"
 #include "PanelState.h"

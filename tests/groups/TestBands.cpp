@@ -1,7 +1,9 @@
 // Band-edge editors and the band markers over the frequency scale.
 #include <QVariant>
+#include <algorithm>
+#include <cstdint>
+#include <ostream>
 
-#include "HandlerTrace.h"
 #include "PanelHarness.h"
 #include "PanelState.h"
 

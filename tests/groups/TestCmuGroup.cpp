@@ -1,7 +1,10 @@
 // Switching the colour-music group between its working and idle states.
 #include <QRegularExpression>
 #include <QVariant>
+#include <cstdint>
 #include <cstring>
+#include <initializer_list>
+#include <vector>
 
 #include "DeviceReports.h"
 #include "HandlerTrace.h"

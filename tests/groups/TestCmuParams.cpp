@@ -2,8 +2,10 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTest>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <vector>
 
 #include "DeviceReports.h"
 #include "HandlerTrace.h"

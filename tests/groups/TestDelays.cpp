@@ -1,5 +1,7 @@
 // The automatic-mode delay editors: ordering rule, what each change sends, the group switches.
 #include <QStringList>
+#include <cstdint>
+#include <ostream>
 #include <vector>
 
 #include "DeviceReports.h"

@@ -1,8 +1,11 @@
 // The five mode buttons: state after every switch, the re-read of "set.dat", the analysis
 // timer's schedule, and a bad file met on the way.
 #include <QElapsedTimer>
-#include <map>
+#include <chrono>
+#include <cstdint>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "PanelHarness.h"
 #include "PanelState.h"

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "CommonTypes.h"
 #include "DeviceReports.h"
 

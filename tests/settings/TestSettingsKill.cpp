@@ -3,9 +3,13 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <random>
+#include <string>
 
 #include "Files.h"
 #include "Locale.h"

@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>

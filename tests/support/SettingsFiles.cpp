@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <cmath>
+#include <cstdint>
 
 #include "SettingsFileIO.h"
 
