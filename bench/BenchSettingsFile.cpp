@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <QLocale>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <string>
