@@ -1,10 +1,15 @@
 #include "TextConv.h"
 
 #include <QLocale>
+#include <QString>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
+#include <string>
+#include <string_view>
 #include <system_error>
 
 #include "Exceptions.h"

@@ -1,20 +1,27 @@
 // "set.dat": reading, saving, the file of defaults, and failures that must lose nothing.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-#include <sched.h>
-#include <sys/mount.h>
-
+#include <QDir>
+#include <QStringList>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "ChildProcess.h"
 #include "Exceptions.h"
 #include "Files.h"
+#include "Locale.h"
 #include "SettingsFileIO.h"
 #include "SettingsFiles.h"
 
@@ -665,36 +672,35 @@ TEST_F(SettingsFileWrite, FolderThatRefusesNewFilesGetsTheFileRewrittenInPlace) 
 // must never be truncated in place: the save fails and the file stays.
 TEST_F(SettingsFileWrite, FullDiskLeavesTheFileAsItWas) {
   const std::string previous = File({{1, "77"}});
-  const std::string dir = Path();
-  // A small file system of its own, mounted where only this child sees it.
-  const int rc = RunInChild([&] {
-    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        mount("velmora-test", dir.c_str(), "tmpfs", 0, "size=64k,nr_inodes=8") != 0 || chdir(dir.c_str()) != 0)
-      return 77;
-    WriteFile(SettingsFileName, previous);
-    for (int i = 0;; ++i) {
-      const int fd = open(("filler" + std::to_string(i)).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-      if (fd < 0) {
-        if (errno != ENOSPC) return 10;
-        break;
-      }
-      close(fd);
-    }
-    for (bool defaults : {false, true}) {
-      try {
-        if (defaults)
-          WriteDefaultSettingsFile();
-        else
-          WriteSettingsFile(DefaultSettings());
-        return 11;
-      } catch (const EInOutError& e) {
-        if (e.errorCode() != ENOSPC) return 12;
-      }
-      if (ReadFile(SettingsFileName) != previous) return 13;
-    }
-    return 0;
-  });
-  if (rc == 77) GTEST_SKIP() << "no file system of its own can be mounted here (needs root)";
+  std::string whyNot;
+  const int rc = RunOnOwnFileSystem(
+      Path(), "size=64k,nr_inodes=8",
+      [&] {
+        WriteFile(SettingsFileName, previous);
+        for (int i = 0;; ++i) {
+          const int fd = open(("filler" + std::to_string(i)).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+          if (fd < 0) {
+            if (errno != ENOSPC) return 10;
+            break;
+          }
+          close(fd);
+        }
+        for (bool defaults : {false, true}) {
+          try {
+            if (defaults)
+              WriteDefaultSettingsFile();
+            else
+              WriteSettingsFile(DefaultSettings());
+            return 11;
+          } catch (const EInOutError& e) {
+            if (e.errorCode() != ENOSPC) return 12;
+          }
+          if (ReadFile(SettingsFileName) != previous) return 13;
+        }
+        return 0;
+      },
+      whyNot);
+  if (rc < 0) GTEST_SKIP() << "no file system of its own for the test: " << whyNot;
   EXPECT_EQ(rc, 0);
 }
 

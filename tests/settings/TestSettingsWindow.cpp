@@ -1,5 +1,6 @@
 // The window's settings methods and the save button, on the panel's own Settings.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QTest>
 
