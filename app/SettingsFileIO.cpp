@@ -66,14 +66,19 @@ std::string BaseOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The kernel follows at most this many symbolic links in one resolution of a name: the 40th is
+// followed, the 41st fails it with ELOOP.
+constexpr int MaxLinks = 40;
+
 // The name a save replaces: name itself, or the end of its chain of symbolic links, so a linked
 // "set.dat" stays a link. The end need not exist yet (realpath fails there); a relative link is
 // read from the folder that holds it.
 std::string ReplaceTarget(const std::string& name) {
   std::string path = name;
-  for (int hops = 0; hops < 40; ++hops) {  // the kernel's own limit
+  for (int links = 0;; ++links) {
     struct stat st;
     if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    if (links == MaxLinks) ThrowIO(ELOOP);
     char link[PATH_MAX];
     const ssize_t n = ::readlink(path.c_str(), link, sizeof link);
     if (n < 0) ThrowIO(errno);
@@ -81,7 +86,6 @@ std::string ReplaceTarget(const std::string& name) {
     const std::string to(link, std::size_t(n));
     path = to[0] == '/' ? to : DirectoryOf(path) + "/" + to;
   }
-  ThrowIO(ELOOP);
 }
 
 // A new, hidden file beside path, created with 0666 less the umask, as a plain create would be.
@@ -223,14 +227,16 @@ void TSettingsTextFile::Close() {
 
 void TSettingsTextFile::Rewrite(const std::string& text) {
   Release();
+  // The name as an open resolves it, links in its folders counted with the others: too many links
+  // fail here as they would fail an open.
+  struct stat old;
+  const bool exists = ::stat(name_.c_str(), &old) == 0;
+  if (!exists && errno != ENOENT) ThrowIO(errno);
   const std::string target = ReplaceTarget(name_);
 
   // A rename would pass over the file's own permission, and root passes every access test:
   // a file that its mode makes read-only is refused here as a plain open for writing would be.
   // Nor may a rename put a file in the place of a FIFO or a device.
-  struct stat old;
-  const bool exists = ::stat(target.c_str(), &old) == 0;
-  if (!exists && errno != ENOENT) ThrowIO(errno);
   if (exists) {
     if (S_ISDIR(old.st_mode)) ThrowIO(EISDIR);
     if (!S_ISREG(old.st_mode)) ThrowNotRegular(name_);

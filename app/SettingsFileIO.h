@@ -43,9 +43,10 @@ class TSettingsTextFile {
   // a failure leaves the previous file as it was. A folder that refuses the new file (read-only
   // to us, or sticky) leaves an existing file to be truncated and written in place instead, the
   // only case where a failure can cut it. A name that links elsewhere stays a link: the file at
-  // the end of the links is replaced, or created if it does not exist yet. Refused: a file without
-  // write permission (EACCES, even for a user whom the system would let write it), a directory
-  // (EISDIR) and any other file that is not regular (NotRegularFileError).
+  // the end of the links (at most 40, as an open follows) is replaced, or created if it does not
+  // exist yet. Refused: a file without write permission (EACCES, even for a user whom the system
+  // would let write it), a directory (EISDIR) and any other file that is not regular
+  // (NotRegularFileError).
   void Rewrite(const std::string& text);
 
  private:

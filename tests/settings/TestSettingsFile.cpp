@@ -565,6 +565,70 @@ TEST_F(SettingsFileWrite, ReplacingKeepsTheFilesModeAndALink) {
   EXPECT_EQ(Listing(), "loop:link>set.dat set.dat:link>loop ");
 }
 
+// A save follows links as an open does: at most 40 in one name, those of its folders counted
+// too; a chain of exactly 40 was read at start but failed to save with ELOOP.
+TEST_F(SettingsFileWrite, LinksAreFollowedAsTheKernelFollowsThem) {
+  struct Case {
+    const char* what;
+    int fileLinks;    // set.dat, then a chain to the file
+    int folderLinks;  // a chain to the file's folder
+    int error;        // 0: saved
+  };
+  const Case cases[] = {
+      {"40 links", 40, 0, 0},
+      {"41 links", 41, 0, ELOOP},
+      {"30 links, then 10 to the folder", 30, 10, 0},
+      {"30 links, then 11 to the folder", 30, 11, ELOOP},
+  };
+  TSettings s = DefaultSettings();
+  s.ColorR = 42;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EmptyCurrentDir();
+    ASSERT_EQ(mkdir("data", 0755), 0);
+    // folder1 -> folder2 -> ... -> data; set.dat -> link2 -> ... -> folder1/settings or data/settings
+    for (int i = 1; i <= c.folderLinks; ++i) {
+      const std::string to = i == c.folderLinks ? "data" : "folder" + std::to_string(i + 1);
+      ASSERT_EQ(symlink(to.c_str(), ("folder" + std::to_string(i)).c_str()), 0);
+    }
+    const std::string file = c.folderLinks ? "folder1/settings" : "data/settings";
+    for (int i = 1; i <= c.fileLinks; ++i) {
+      const std::string from = i == 1 ? SettingsFileName : "link" + std::to_string(i);
+      const std::string to = i == c.fileLinks ? file : "link" + std::to_string(i + 1);
+      ASSERT_EQ(symlink(to.c_str(), from.c_str()), 0);
+    }
+    // The kernel's own verdict on the name.
+    struct stat st;
+    ASSERT_NE(stat(SettingsFileName, &st), 0);
+    ASSERT_EQ(errno, c.error ? ELOOP : ENOENT);
+    const std::string listing = Listing();
+
+    TSettings read = Sentinel();
+    int readError = 0, saveError = 0;
+    try {
+      ReadSettingsFile(read);
+    } catch (const EInOutError& e) {
+      readError = e.errorCode();
+    }
+    try {
+      WriteSettingsFile(s);
+    } catch (const EInOutError& e) {
+      saveError = e.errorCode();
+    }
+    EXPECT_EQ(readError, c.error);
+    EXPECT_EQ(saveError, c.error);
+    EXPECT_EQ(Listing(), listing) << "every link stays a link";
+    if (c.error) {
+      EXPECT_EQ(Listing("data"), "");
+      continue;
+    }
+    EXPECT_EQ(Listing("data"), "settings:file ");
+    EXPECT_EQ(ReadFile("data/settings"), SettingsFileText(s));
+    ReadSettingsFile(read);
+    EXPECT_EQ(read.ColorR, 42);
+  }
+}
+
 // A folder that takes no new file (read-only to the user, or sticky and the file another
 // user's) while the file itself may be written: the save rewrites the file in place. A save or
 // the file of defaults failed there with "Permission denied".
