@@ -33,16 +33,21 @@ namespace {
   ThrowIO(code);
 }
 
-// Opens name without waiting on a FIFO or a device, and keeps it only if the descriptor itself is a
-// regular file: a test of the name before the open could be outdated by the time of the open.
+// Opens name only if it is a regular file. The name is looked at before the open, since opening a
+// device acts on it even when nothing is read (a serial port raises its lines, a tape rewinds at
+// the close), and the descriptor after it, since another file may have taken the name in between;
+// the open itself never waits on a FIFO or a device that took it.
 int OpenRegular(const std::string& name, int access, const std::string& shownName) {
+  struct stat st;
+  if (::stat(name.c_str(), &st) != 0) ThrowIO(errno);
+  if (S_ISDIR(st.st_mode)) ThrowIO(EISDIR);
+  if (!S_ISREG(st.st_mode)) ThrowNotRegular(shownName);
   const int fd = ::open(name.c_str(), access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
     // Only special files give ENXIO: a socket, a device without its driver.
     if (errno == ENXIO) ThrowNotRegular(shownName);
     ThrowIO(errno);
   }
-  struct stat st;
   if (::fstat(fd, &st) != 0) CloseAndThrow(fd, errno);
   if (S_ISDIR(st.st_mode)) CloseAndThrow(fd, EISDIR);
   if (!S_ISREG(st.st_mode)) {
@@ -125,11 +130,13 @@ void SyncFolderOf(const std::string& path) {
   }
 }
 
-// Whether name is a regular file holding exactly the first size bytes of fd.
+// Whether name is a regular file holding exactly the first size bytes of fd. Whatever else holds
+// the name is not opened (see OpenRegular).
 bool SameContent(const std::string& name, int fd, off_t size) {
+  struct stat st;
+  if (::stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != size) return false;
   const int other = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (other < 0) return false;
-  struct stat st;
   bool same = ::fstat(other, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == size;
   char a[4096], b[4096];
   for (off_t at = 0; same && at < size;) {

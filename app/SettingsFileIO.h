@@ -32,7 +32,8 @@ class TSettingsTextFile {
   // nothing is tested.
   void Assign(const std::string& name);
   // Opens the bound file for reading. Only a regular file, named directly or through links, is
-  // opened, and the open never waits: a directory raises EISDIR, anything else NotRegularFileError.
+  // opened, and the open never waits: a directory raises EISDIR, anything else NotRegularFileError
+  // without being opened.
   void Reset();
   // The next line without its end (CR LF or LF; a lone CR is dropped); empty at the end of the file.
   std::string ReadLn();

@@ -1,6 +1,7 @@
 // "set.dat": reading, saving, the file of defaults, and failures that must lose nothing.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <functional>
 #include <initializer_list>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -229,19 +231,56 @@ TEST_F(SettingsFileRead, NoFileChangesNothingAndCreatesNothing) {
   }
 }
 
+// Every open of one file, by whatever name or link, whoever opens it.
+class OpenWatch {
+ public:
+  explicit OpenWatch(const char* path) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    ok_ = fd_ >= 0 && inotify_add_watch(fd_, path, IN_OPEN) >= 0;
+  }
+  ~OpenWatch() {
+    if (fd_ >= 0) close(fd_);
+  }
+  OpenWatch(const OpenWatch&) = delete;
+  OpenWatch& operator=(const OpenWatch&) = delete;
+  bool ok() const { return ok_; }
+  // The opens since the last call.
+  int Opens() {
+    int opens = 0;
+    alignas(inotify_event) char buf[4096];
+    for (ssize_t n; (n = read(fd_, buf, sizeof buf)) > 0;)
+      for (ssize_t at = 0; at < n;) {
+        const auto* e = reinterpret_cast<const inotify_event*>(buf + at);
+        opens += (e->mask & IN_OPEN) != 0;
+        at += ssize_t(sizeof(inotify_event) + e->len);
+      }
+    return opens;
+  }
+
+ private:
+  int fd_;
+  bool ok_ = false;
+};
+
 // Only a regular file is opened, read or written. A FIFO held the start in open() for good, a
-// link to /dev/zero filled the memory, and a save by root put a file in a device's place.
+// link to /dev/zero filled the memory, and a save by root put a file in a device's place. Nor is
+// anything else opened to find out what it is: opening a device acts on it (a serial port raises
+// its lines), and the file of each case was opened by reading, by keeping a copy of it, and as a
+// copy kept before, to compare.
 TEST_F(SettingsFileRead, NoOtherKindOfFileIsReadOrWritten) {
   struct Case {
     const char* what;
     std::function<bool()> make;
+    const char* node;  // the special file itself, watched for opens; none: the system's, which others open
   };
+  const bool root = geteuid() == 0;  // links to a device node of its own, see LinkToCharDevice
   const Case cases[] = {
-      {"a FIFO", [] { return mkfifo(SettingsFileName, 0666) == 0; }},
-      {"a link to a FIFO", [] { return mkfifo("fifo", 0666) == 0 && symlink("fifo", SettingsFileName) == 0; }},
-      {"a socket", [] { return MakeSocket(SettingsFileName); }},
-      {"a link to /dev/zero", [] { return LinkToCharDevice(SettingsFileName, "zero", 5); }},
-      {"a link to /dev/null", [] { return LinkToCharDevice(SettingsFileName, "null", 3); }},
+      {"a FIFO", [] { return mkfifo(SettingsFileName, 0666) == 0; }, SettingsFileName},
+      {"a link to a FIFO", [] { return mkfifo("fifo", 0666) == 0 && symlink("fifo", SettingsFileName) == 0; }, "fifo"},
+      {"a socket", [] { return MakeSocket(SettingsFileName); }, SettingsFileName},
+      {"a link to /dev/zero", [] { return LinkToCharDevice(SettingsFileName, "zero", 5); },
+       root ? "dev-zero" : nullptr},
+      {"a link to /dev/null", [] { return LinkToCharDevice(SettingsFileName, "null", 3); },
+       root ? "dev-null" : nullptr},
   };
   // A reader that waits on the FIFO would hang here: end the test instead.
   alarm(60);
@@ -250,6 +289,16 @@ TEST_F(SettingsFileRead, NoOtherKindOfFileIsReadOrWritten) {
     EmptyCurrentDir();
     ASSERT_TRUE(c.make()) << std::strerror(errno);
     const std::string before = Listing();
+    std::optional<OpenWatch> watch;
+    if (c.node) {
+      watch.emplace(c.node);
+      ASSERT_TRUE(watch->ok()) << std::strerror(errno);
+    }
+    auto expectNotOpened = [&](const char* step) {
+      if (watch) {
+        EXPECT_EQ(watch->Opens(), 0) << step;
+      }
+    };
     auto expectRefused = [](const std::function<void()>& step) {
       try {
         step();
@@ -261,12 +310,22 @@ TEST_F(SettingsFileRead, NoOtherKindOfFileIsReadOrWritten) {
     };
     TSettings s = Sentinel();
     expectRefused([&s] { ReadSettingsFile(s); });
+    expectNotOpened("read");
     ExpectSameSettings(s, Sentinel(), c.what);
     EXPECT_FALSE(SettingsFileIsOpen());
     expectRefused([] { WriteSettingsFile(DefaultSettings()); });
     expectRefused([] { WriteDefaultSettingsFile(); });
+    expectNotOpened("saved");
     expectRefused([] { KeepBadSettingsFile(); });
+    expectNotOpened("kept");
     EXPECT_EQ(Listing(), before);
+
+    // In the place of a copy kept before: passed over unopened.
+    ASSERT_EQ(rename(SettingsFileName, "set.dat.bad"), 0);
+    WriteFile(SettingsFileName, "bad");
+    EXPECT_EQ(KeepBadSettingsFile(), "set.dat.bad.1");
+    expectNotOpened("compared with a new copy");
+    EXPECT_EQ(ReadFile("set.dat.bad.1"), "bad");
   }
   alarm(0);
 }
