@@ -265,7 +265,7 @@ TEST_F(Activation, TableOfSettingsFiles) {
     if (!c.file) {
       EXPECT_TRUE(DirEntries().isEmpty()) << DirEntries().join(' ').toStdString();
     } else if (c.defaultsWritten) {
-      EXPECT_EQ(ReadFile("set.dat"), SettingsText(DefaultSettingsLines()));
+      EXPECT_EQ(ReadFile("set.dat"), DefaultSettingsFileBytes());
       EXPECT_EQ(ReadFile("set.dat.bad"), "an older copy\r\n");
       EXPECT_EQ(ReadFile("set.dat.bad.1"), text) << "the bad file is kept beside the older copy";
       EXPECT_EQ(DirEntries(), QStringList({"set.dat", "set.dat.bad", "set.dat.bad.1"}));
@@ -404,7 +404,7 @@ TEST_F(Activation, KeptCopiesAreNeverReplaced) {
   WriteFile("set.dat.bad.1", "an older copy\r\n");
   Start(false);
   EXPECT_TRUE(boxes.errors().empty());
-  EXPECT_EQ(ReadFile("set.dat"), SettingsText(DefaultSettingsLines()));
+  EXPECT_EQ(ReadFile("set.dat"), DefaultSettingsFileBytes());
   EXPECT_TRUE(QFileInfo("set.dat.bad/inside").isDir());
   EXPECT_EQ(ReadFile("set.dat.bad.1"), "an older copy\r\n");
   EXPECT_EQ(ReadFile("set.dat.bad.2"), bad);
@@ -457,7 +457,7 @@ TEST_F(Activation, BadFileInAReadOnlyFolder) {
     EXPECT_EQ(rc, 0) << "the failures above come from the panel's process";
     ASSERT_EQ(chmod(".", 0755), 0);
     if (c.throughLink) {
-      EXPECT_EQ(ReadFile("shared/settings"), SettingsText(DefaultSettingsLines()));
+      EXPECT_EQ(ReadFile("shared/settings"), DefaultSettingsFileBytes());
       EXPECT_EQ(ReadFile("set.dat.bad"), bad);
       EXPECT_EQ(Listing(), "set.dat:link>shared/settings set.dat.bad:file shared:dir ");
       EXPECT_EQ(Listing("shared"), "settings:file ");

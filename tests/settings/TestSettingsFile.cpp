@@ -346,7 +346,7 @@ TEST_F(SettingsFileRead, CloseAfterBadValueThenFileCanBeWrittenAgain) {
     EXPECT_STREQ(e.what(), std::strerror(EBADF));
   }
   WriteDefaultSettingsFile();
-  EXPECT_EQ(ReadFile(SettingsFileName), File());
+  EXPECT_EQ(ReadFile(SettingsFileName), DefaultSettingsFileBytes());
 }
 
 TEST_F(SettingsFileRead, FileThatCannotBeOpenedRaisesIOErrorBeforeStoringAnything) {
@@ -438,12 +438,14 @@ TEST_F(SettingsFileWrite, SavedFileLineByLine) {
   }
 }
 
-TEST_F(SettingsFileWrite, DefaultsEqualASaveOfTheSameValuesByteForByte) {
+// The file of defaults is checked against bytes of the tests' own: compared with the program's
+// table of defaults, a wrong default there failed no test.
+TEST_F(SettingsFileWrite, DefaultsAreTheKnownBytesAndEqualASaveOfTheSameValues) {
   for (bool comma : {true, false}) {
     UseSeparator(comma);
     WriteDefaultSettingsFile();
     const std::string defaults = ReadFile(SettingsFileName);
-    EXPECT_EQ(defaults, File());
+    EXPECT_EQ(defaults, DefaultSettingsFileBytes());
     TSettings read = Sentinel();
     ReadSettingsFile(read);
     ExpectSameSettings(read, DefaultSettings(), "defaults read back");
@@ -780,7 +782,7 @@ TEST_F(SettingsFileWrite, FolderThatRefusesNewFilesGetsTheFileRewrittenInPlace) 
     EXPECT_EQ(after.st_ino, before.st_ino) << "the same file, written in place";
     EXPECT_EQ(after.st_mode, before.st_mode);
     EXPECT_EQ(after.st_uid, before.st_uid);
-    const std::string written = c.writer == Save ? SettingsFileText(s) : File();
+    const std::string written = c.writer == Save ? SettingsFileText(s) : DefaultSettingsFileBytes();
     EXPECT_EQ(ReadFile(file.c_str()), c.error ? previous : written);
   }
   // Folders a user other than root could not empty.

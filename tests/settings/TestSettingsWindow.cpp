@@ -42,6 +42,7 @@ TEST_F(SettingsWindow, SaveButtonWritesSettingsAndReadParRestoresThem) {
 
   // The file of defaults leaves Settings as they are.
   w.NewFile();
+  EXPECT_EQ(ReadFile(SettingsFileName), DefaultSettingsFileBytes());
   EXPECT_EQ(Settings.ColorR, 12);
   EXPECT_EQ(Settings.ZatF, 255);
   w.ReadPar();
