@@ -389,9 +389,9 @@ TEST_F(Activation, DefaultsThatCannotBeWrittenShowTheErrorAndActivationGoesOn) {
     // Room for the folder, the bad file and its copy, and for no other file. The last case: a skip
     // ends the test.
     std::string whyNot;
-    const int rc = RunOnOwnFileSystem(folder->path(), "size=1m,nr_inodes=3", activate, whyNot);
-    if (rc < 0) GTEST_SKIP() << "no file system of its own for the full disk: " << whyNot;
-    EXPECT_EQ(rc, 0) << "the failures above come from the panel's process";
+    const std::optional<int> rc = RunOnOwnFileSystem(folder->path(), "size=1m,nr_inodes=3", activate, whyNot);
+    if (!rc) GTEST_SKIP() << "no file system of its own for the full disk: " << whyNot;
+    EXPECT_EQ(*rc, 0) << "the failures above come from the panel's process";
   }
 }
 

@@ -798,7 +798,7 @@ TEST_F(SettingsFileWrite, FolderThatRefusesNewFilesGetsTheFileRewrittenInPlace) 
 TEST_F(SettingsFileWrite, FullDiskLeavesTheFileAsItWas) {
   const std::string previous = File({{1, "77"}});
   std::string whyNot;
-  const int rc = RunOnOwnFileSystem(
+  const std::optional<int> rc = RunOnOwnFileSystem(
       Path(), "size=64k,nr_inodes=8",
       [&] {
         WriteFile(SettingsFileName, previous);
@@ -825,8 +825,8 @@ TEST_F(SettingsFileWrite, FullDiskLeavesTheFileAsItWas) {
         return 0;
       },
       whyNot);
-  if (rc < 0) GTEST_SKIP() << "no file system of its own for the test: " << whyNot;
-  EXPECT_EQ(rc, 0);
+  if (!rc) GTEST_SKIP() << "no file system of its own for the test: " << whyNot;
+  EXPECT_EQ(*rc, 0);
 }
 
 using SettingsFileKeep = SettingsFolderTest;
