@@ -171,6 +171,15 @@ TEST_F(SettingsFileRead, EdgeCases) {
        16,
        "'1" + std::string(99, '0') + "\xE2\x80\xA6' is not a valid floating point value",
        {}},
+      {"a NUL in a line, quoted whole",
+       File({{4, std::string("1\0"
+                             "2",
+                             3)}}),
+       false,
+       4,
+       "'1\xE2\x90\x80"
+       "2' is not a valid integer value",
+       {}},
       {"lines ended by CR alone run together",
        File({}, "\r"),
        false,
