@@ -41,10 +41,11 @@ void TfrmMain::FormActivate() {
       CloseSettingsFile();
       if (KeptBadSettingsFile()) NewFile();
     } catch (const std::exception& e) {
-      // No file of defaults: activation ends here, with the error in the application's error
-      // message (shown from here, not unwound through Qt's show code).
+      // No file of defaults (a read-only set.dat, a disk full after the copy): the bad file stays
+      // as it was, the error shows once, from here rather than unwound through Qt's show code,
+      // and activation goes on, so the panel does not stay half-way in mode 0 with its groups
+      // enabled and its editors at their layout values.
       Application::ShowException(e);
-      return;
     }
   }
 

@@ -6,9 +6,13 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <initializer_list>
+#include <string>
 
 #include "Exceptions.h"
 #include "TextConv.h"
@@ -29,16 +33,21 @@ namespace {
   ThrowIO(code);
 }
 
-// Opens name without waiting on a FIFO or a device, and keeps it only if the descriptor itself is a
-// regular file: a test of the name before the open could be outdated by the time of the open.
+// Opens name only if it is a regular file. The name is looked at before the open, since opening a
+// device acts on it even when nothing is read (a serial port raises its lines, a tape rewinds at
+// the close), and the descriptor after it, since another file may have taken the name in between;
+// the open itself never waits on a FIFO or a device that took it.
 int OpenRegular(const std::string& name, int access, const std::string& shownName) {
+  struct stat st;
+  if (::stat(name.c_str(), &st) != 0) ThrowIO(errno);
+  if (S_ISDIR(st.st_mode)) ThrowIO(EISDIR);
+  if (!S_ISREG(st.st_mode)) ThrowNotRegular(shownName);
   const int fd = ::open(name.c_str(), access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
     // Only special files give ENXIO: a socket, a device without its driver.
     if (errno == ENXIO) ThrowNotRegular(shownName);
     ThrowIO(errno);
   }
-  struct stat st;
   if (::fstat(fd, &st) != 0) CloseAndThrow(fd, errno);
   if (S_ISDIR(st.st_mode)) CloseAndThrow(fd, EISDIR);
   if (!S_ISREG(st.st_mode)) {
@@ -62,14 +71,19 @@ std::string BaseOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The kernel follows at most this many symbolic links in one resolution of a name: the 40th is
+// followed, the 41st fails it with ELOOP.
+constexpr int MaxLinks = 40;
+
 // The name a save replaces: name itself, or the end of its chain of symbolic links, so a linked
 // "set.dat" stays a link. The end need not exist yet (realpath fails there); a relative link is
 // read from the folder that holds it.
 std::string ReplaceTarget(const std::string& name) {
   std::string path = name;
-  for (int hops = 0; hops < 40; ++hops) {  // the kernel's own limit
+  for (int links = 0;; ++links) {
     struct stat st;
     if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    if (links == MaxLinks) ThrowIO(ELOOP);
     char link[PATH_MAX];
     const ssize_t n = ::readlink(path.c_str(), link, sizeof link);
     if (n < 0) ThrowIO(errno);
@@ -77,7 +91,6 @@ std::string ReplaceTarget(const std::string& name) {
     const std::string to(link, std::size_t(n));
     path = to[0] == '/' ? to : DirectoryOf(path) + "/" + to;
   }
-  ThrowIO(ELOOP);
 }
 
 // A new, hidden file beside path, created with 0666 less the umask, as a plain create would be.
@@ -117,11 +130,13 @@ void SyncFolderOf(const std::string& path) {
   }
 }
 
-// Whether name is a regular file holding exactly the first size bytes of fd.
+// Whether name is a regular file holding exactly the first size bytes of fd. Whatever else holds
+// the name is not opened (see OpenRegular).
 bool SameContent(const std::string& name, int fd, off_t size) {
+  struct stat st;
+  if (::stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != size) return false;
   const int other = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (other < 0) return false;
-  struct stat st;
   bool same = ::fstat(other, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == size;
   char a[4096], b[4096];
   for (off_t at = 0; same && at < size;) {
@@ -219,14 +234,16 @@ void TSettingsTextFile::Close() {
 
 void TSettingsTextFile::Rewrite(const std::string& text) {
   Release();
+  // The name as an open resolves it, links in its folders counted with the others: too many links
+  // fail here as they would fail an open.
+  struct stat old;
+  const bool exists = ::stat(name_.c_str(), &old) == 0;
+  if (!exists && errno != ENOENT) ThrowIO(errno);
   const std::string target = ReplaceTarget(name_);
 
   // A rename would pass over the file's own permission, and root passes every access test:
   // a file that its mode makes read-only is refused here as a plain open for writing would be.
   // Nor may a rename put a file in the place of a FIFO or a device.
-  struct stat old;
-  const bool exists = ::stat(target.c_str(), &old) == 0;
-  if (!exists && errno != ENOENT) ThrowIO(errno);
   if (exists) {
     if (S_ISDIR(old.st_mode)) ThrowIO(EISDIR);
     if (!S_ISREG(old.st_mode)) ThrowNotRegular(name_);

@@ -32,7 +32,8 @@ class TSettingsTextFile {
   // nothing is tested.
   void Assign(const std::string& name);
   // Opens the bound file for reading. Only a regular file, named directly or through links, is
-  // opened, and the open never waits: a directory raises EISDIR, anything else NotRegularFileError.
+  // opened, and the open never waits: a directory raises EISDIR, anything else NotRegularFileError
+  // without being opened.
   void Reset();
   // The next line without its end (CR LF or LF; a lone CR is dropped); empty at the end of the file.
   std::string ReadLn();
@@ -43,9 +44,10 @@ class TSettingsTextFile {
   // a failure leaves the previous file as it was. A folder that refuses the new file (read-only
   // to us, or sticky) leaves an existing file to be truncated and written in place instead, the
   // only case where a failure can cut it. A name that links elsewhere stays a link: the file at
-  // the end of the links is replaced, or created if it does not exist yet. Refused: a file without
-  // write permission (EACCES, even for a user whom the system would let write it), a directory
-  // (EISDIR) and any other file that is not regular (NotRegularFileError).
+  // the end of the links (at most 40, as an open follows) is replaced, or created if it does not
+  // exist yet. Refused: a file without write permission (EACCES, even for a user whom the system
+  // would let write it), a directory (EISDIR) and any other file that is not regular
+  // (NotRegularFileError).
   void Rewrite(const std::string& text);
 
  private:

@@ -1,10 +1,15 @@
 #include "TextConv.h"
 
 #include <QLocale>
+#include <QString>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
+#include <string>
+#include <string_view>
 #include <system_error>
 
 #include "Exceptions.h"
@@ -39,12 +44,21 @@ std::size_t CharBytes(std::string_view t) {
 
 // A line of the settings file can be megabytes long, and a message box lays out every character
 // of its text: the message quotes the first 100 characters and marks the cut with an ellipsis.
+// A NUL byte is quoted as U+2400, the symbol for NUL: the message is read as a C string (what(),
+// the box's text), which the byte itself would cut short, and a blank or nothing in its place
+// would hide that the line holds one.
 std::string Quoted(std::string_view text) {
   constexpr int kShown = 100;
-  std::size_t end = 0;
-  for (int chars = 0; chars < kShown && end < text.size(); ++chars) end += CharBytes(text.substr(end));
   std::string q = "'";
-  q.append(text.substr(0, end));
+  std::size_t end = 0;
+  for (int chars = 0; chars < kShown && end < text.size(); ++chars) {
+    const std::size_t n = CharBytes(text.substr(end));
+    if (text[end] == '\0')
+      q += "\xE2\x90\x80";  // U+2400
+    else
+      q.append(text.substr(end, n));
+    end += n;
+  }
   if (end < text.size()) q += "\xE2\x80\xA6";  // U+2026
   q += '\'';
   return q;

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <cerrno>
 #include <cstring>
 #include <functional>
@@ -266,7 +267,7 @@ TEST_F(Activation, TableOfSettingsFiles) {
     if (!c.file) {
       EXPECT_TRUE(DirEntries().isEmpty()) << DirEntries().join(' ').toStdString();
     } else if (c.defaultsWritten) {
-      EXPECT_EQ(ReadFile("set.dat"), SettingsText(DefaultSettingsLines()));
+      EXPECT_EQ(ReadFile("set.dat"), DefaultSettingsFileBytes());
       EXPECT_EQ(ReadFile("set.dat.bad"), "an older copy\r\n");
       EXPECT_EQ(ReadFile("set.dat.bad.1"), text) << "the bad file is kept beside the older copy";
       EXPECT_EQ(DirEntries(), QStringList({"set.dat", "set.dat.bad", "set.dat.bad.1"}));
@@ -340,34 +341,60 @@ TEST_F(Activation, UnopenableFileShowsErrorAndWritesNothing) {
   alarm(0);
 }
 
-// The file of defaults cannot be written: the error is shown and activation ends there.
-TEST_F(Activation, DefaultsThatCannotBeWrittenEndActivation) {
-  const std::string bad = SettingsText(With(kSavedLines, {{12, "fifty"}}));
-  WriteFile("set.dat", bad);
-  ASSERT_EQ(chmod("set.dat", 0444), 0);
-  Start(false);
-  ASSERT_EQ(boxes.errors().size(), 1u);
-  EXPECT_EQ(ReadFile("set.dat"), bad) << "the bad file stays as it was";
-  EXPECT_EQ(ReadFile("set.dat.bad"), bad);
-  EXPECT_FALSE(SettingsFileIsOpen());
-  // Nothing after the recovery ran: no mode, no loads, no groups reset.
-  EXPECT_EQ(Mode, 0);
-  EXPECT_EQ(win->spMax->value(), 40);
-  EXPECT_EQ(win->tbKind->value(), 50);
-  EXPECT_TRUE(win->tbR->isEnabled());
-  EXPECT_TRUE(win->gbUroven->isEnabled());
-  EXPECT_EQ(Settings.Kind, 0);
-  EXPECT_EQ(Settings.ARU, 0) << "lines after the bad one are not read";
-  EXPECT_EQ(Settings.ZadMax, 30);
-
-  // The next start fails the same way and keeps no second copy of the same file.
-  boxes.clear();
-  Restart();
-  Start(false);
-  EXPECT_EQ(boxes.errors().size(), 1u);
-  EXPECT_EQ(DirEntries(), QStringList({"set.dat", "set.dat.bad"}));
-  EXPECT_EQ(ReadFile("set.dat"), bad);
-  boxes.clear();
+// The bad file is kept as a copy, but the file of defaults cannot be written over it: the error
+// shows once and activation goes on as after a normal one. It ended there, in mode 0 with every
+// group enabled and the editors at their layout values, and a manual slider drove the lamp in
+// automatic mode.
+TEST_F(Activation, DefaultsThatCannotBeWrittenShowTheErrorAndActivationGoesOn) {
+  struct Case {
+    const char* what;
+    bool fullDisk;  // else a read-only set.dat in a writable folder
+    int error;
+  };
+  const std::string bad = SettingsText(Bad16Lines());
+  for (const Case& c :
+       {Case{"a read-only bad file", false, EACCES}, Case{"a disk full after the copy", true, ENOSPC}}) {
+    SCOPED_TRACE(c.what);
+    RestartInNewFolder();
+    auto activate = [&] {
+      WriteFile("set.dat", bad);
+      if (!c.fullDisk) {
+        EXPECT_EQ(chmod("set.dat", 0444), 0);
+      }
+      Start(false);
+      EXPECT_EQ(boxes.errors().size(), 1u);
+      if (!boxes.errors().empty()) {
+        EXPECT_EQ(boxes.errors()[0].text, QString::fromUtf8(std::strerror(c.error)));
+        EXPECT_EQ(boxes.errors()[0].icon, QMessageBox::Critical);
+      }
+      ExpectSameSettings(Settings, Bad16());
+      ExpectWorkingLayout();
+      EXPECT_FALSE(SettingsFileIsOpen());
+      EXPECT_EQ(ReadFile("set.dat"), bad) << "nothing written over the bad file";
+      EXPECT_EQ(ReadFile("set.dat.bad"), bad);
+      EXPECT_EQ(DirEntries(), QStringList({"set.dat", "set.dat.bad"})) << "no temporary left";
+      return ::testing::Test::HasFailure() ? 1 : 0;
+    };
+    if (!c.fullDisk) {
+      activate();
+      // The next start fails the same way and keeps no second copy of the same file.
+      boxes.clear();
+      Restart();
+      Start(false);
+      EXPECT_EQ(boxes.errors().size(), 1u);
+      EXPECT_EQ(Mode, 1);
+      EXPECT_EQ(DirEntries(), QStringList({"set.dat", "set.dat.bad"}));
+      EXPECT_EQ(ReadFile("set.dat"), bad);
+      boxes.clear();
+      continue;
+    }
+    // Room for the folder, the bad file and its copy, and for no other file. The last case: a skip
+    // ends the test.
+    std::string whyNot;
+    const std::optional<int> rc = RunOnOwnFileSystem(folder->path(), "size=1m,nr_inodes=3", activate, whyNot);
+    if (!rc) GTEST_SKIP() << "no file system of its own for the full disk: " << whyNot;
+    EXPECT_EQ(*rc, 0) << "the failures above come from the panel's process";
+  }
 }
 
 // Kept copies are never replaced, whatever holds their names: the bad file goes to the first
@@ -379,7 +406,7 @@ TEST_F(Activation, KeptCopiesAreNeverReplaced) {
   WriteFile("set.dat.bad.1", "an older copy\r\n");
   Start(false);
   EXPECT_TRUE(boxes.errors().empty());
-  EXPECT_EQ(ReadFile("set.dat"), SettingsText(DefaultSettingsLines()));
+  EXPECT_EQ(ReadFile("set.dat"), DefaultSettingsFileBytes());
   EXPECT_TRUE(QFileInfo("set.dat.bad/inside").isDir());
   EXPECT_EQ(ReadFile("set.dat.bad.1"), "an older copy\r\n");
   EXPECT_EQ(ReadFile("set.dat.bad.2"), bad);
@@ -432,7 +459,7 @@ TEST_F(Activation, BadFileInAReadOnlyFolder) {
     EXPECT_EQ(rc, 0) << "the failures above come from the panel's process";
     ASSERT_EQ(chmod(".", 0755), 0);
     if (c.throughLink) {
-      EXPECT_EQ(ReadFile("shared/settings"), SettingsText(DefaultSettingsLines()));
+      EXPECT_EQ(ReadFile("shared/settings"), DefaultSettingsFileBytes());
       EXPECT_EQ(ReadFile("set.dat.bad"), bad);
       EXPECT_EQ(Listing(), "set.dat:link>shared/settings set.dat.bad:file shared:dir ");
       EXPECT_EQ(Listing("shared"), "settings:file ");

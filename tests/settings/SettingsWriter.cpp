@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "Locale.h"
+#include "SettingsFileIO.h"
 #include "SettingsWriterValues.h"
 
 int main(int argc, char** argv) {

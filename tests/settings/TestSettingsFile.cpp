@@ -1,19 +1,21 @@
 // "set.dat": reading, saving, the file of defaults, and failures that must lose nothing.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
-#include <sched.h>
-#include <sys/mount.h>
+#include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDir>
+#include <QStringList>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -21,6 +23,7 @@
 #include "ChildProcess.h"
 #include "Exceptions.h"
 #include "Files.h"
+#include "Locale.h"
 #include "SettingsFileIO.h"
 #include "SettingsFiles.h"
 
@@ -168,6 +171,15 @@ TEST_F(SettingsFileRead, EdgeCases) {
        16,
        "'1" + std::string(99, '0') + "\xE2\x80\xA6' is not a valid floating point value",
        {}},
+      {"a NUL in a line, quoted whole",
+       File({{4, std::string("1\0"
+                             "2",
+                             3)}}),
+       false,
+       4,
+       "'1\xE2\x90\x80"
+       "2' is not a valid integer value",
+       {}},
       {"lines ended by CR alone run together",
        File({}, "\r"),
        false,
@@ -228,19 +240,56 @@ TEST_F(SettingsFileRead, NoFileChangesNothingAndCreatesNothing) {
   }
 }
 
+// Every open of one file, by whatever name or link, whoever opens it.
+class OpenWatch {
+ public:
+  explicit OpenWatch(const char* path) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    ok_ = fd_ >= 0 && inotify_add_watch(fd_, path, IN_OPEN) >= 0;
+  }
+  ~OpenWatch() {
+    if (fd_ >= 0) close(fd_);
+  }
+  OpenWatch(const OpenWatch&) = delete;
+  OpenWatch& operator=(const OpenWatch&) = delete;
+  bool ok() const { return ok_; }
+  // The opens since the last call.
+  int Opens() {
+    int opens = 0;
+    alignas(inotify_event) char buf[4096];
+    for (ssize_t n; (n = read(fd_, buf, sizeof buf)) > 0;)
+      for (ssize_t at = 0; at < n;) {
+        const auto* e = reinterpret_cast<const inotify_event*>(buf + at);
+        opens += (e->mask & IN_OPEN) != 0;
+        at += ssize_t(sizeof(inotify_event) + e->len);
+      }
+    return opens;
+  }
+
+ private:
+  int fd_;
+  bool ok_ = false;
+};
+
 // Only a regular file is opened, read or written. A FIFO held the start in open() for good, a
-// link to /dev/zero filled the memory, and a save by root put a file in a device's place.
+// link to /dev/zero filled the memory, and a save by root put a file in a device's place. Nor is
+// anything else opened to find out what it is: opening a device acts on it (a serial port raises
+// its lines), and the file of each case was opened by reading, by keeping a copy of it, and as a
+// copy kept before, to compare.
 TEST_F(SettingsFileRead, NoOtherKindOfFileIsReadOrWritten) {
   struct Case {
     const char* what;
     std::function<bool()> make;
+    const char* node;  // the special file itself, watched for opens; none: the system's, which others open
   };
+  const bool root = geteuid() == 0;  // links to a device node of its own, see LinkToCharDevice
   const Case cases[] = {
-      {"a FIFO", [] { return mkfifo(SettingsFileName, 0666) == 0; }},
-      {"a link to a FIFO", [] { return mkfifo("fifo", 0666) == 0 && symlink("fifo", SettingsFileName) == 0; }},
-      {"a socket", [] { return MakeSocket(SettingsFileName); }},
-      {"a link to /dev/zero", [] { return LinkToCharDevice(SettingsFileName, "zero", 5); }},
-      {"a link to /dev/null", [] { return LinkToCharDevice(SettingsFileName, "null", 3); }},
+      {"a FIFO", [] { return mkfifo(SettingsFileName, 0666) == 0; }, SettingsFileName},
+      {"a link to a FIFO", [] { return mkfifo("fifo", 0666) == 0 && symlink("fifo", SettingsFileName) == 0; }, "fifo"},
+      {"a socket", [] { return MakeSocket(SettingsFileName); }, SettingsFileName},
+      {"a link to /dev/zero", [] { return LinkToCharDevice(SettingsFileName, "zero", 5); },
+       root ? "dev-zero" : nullptr},
+      {"a link to /dev/null", [] { return LinkToCharDevice(SettingsFileName, "null", 3); },
+       root ? "dev-null" : nullptr},
   };
   // A reader that waits on the FIFO would hang here: end the test instead.
   alarm(60);
@@ -249,6 +298,16 @@ TEST_F(SettingsFileRead, NoOtherKindOfFileIsReadOrWritten) {
     EmptyCurrentDir();
     ASSERT_TRUE(c.make()) << std::strerror(errno);
     const std::string before = Listing();
+    std::optional<OpenWatch> watch;
+    if (c.node) {
+      watch.emplace(c.node);
+      ASSERT_TRUE(watch->ok()) << std::strerror(errno);
+    }
+    auto expectNotOpened = [&](const char* step) {
+      if (watch) {
+        EXPECT_EQ(watch->Opens(), 0) << step;
+      }
+    };
     auto expectRefused = [](const std::function<void()>& step) {
       try {
         step();
@@ -260,12 +319,22 @@ TEST_F(SettingsFileRead, NoOtherKindOfFileIsReadOrWritten) {
     };
     TSettings s = Sentinel();
     expectRefused([&s] { ReadSettingsFile(s); });
+    expectNotOpened("read");
     ExpectSameSettings(s, Sentinel(), c.what);
     EXPECT_FALSE(SettingsFileIsOpen());
     expectRefused([] { WriteSettingsFile(DefaultSettings()); });
     expectRefused([] { WriteDefaultSettingsFile(); });
+    expectNotOpened("saved");
     expectRefused([] { KeepBadSettingsFile(); });
+    expectNotOpened("kept");
     EXPECT_EQ(Listing(), before);
+
+    // In the place of a copy kept before: passed over unopened.
+    ASSERT_EQ(rename(SettingsFileName, "set.dat.bad"), 0);
+    WriteFile(SettingsFileName, "bad");
+    EXPECT_EQ(KeepBadSettingsFile(), "set.dat.bad.1");
+    expectNotOpened("compared with a new copy");
+    EXPECT_EQ(ReadFile("set.dat.bad.1"), "bad");
   }
   alarm(0);
 }
@@ -286,7 +355,7 @@ TEST_F(SettingsFileRead, CloseAfterBadValueThenFileCanBeWrittenAgain) {
     EXPECT_STREQ(e.what(), std::strerror(EBADF));
   }
   WriteDefaultSettingsFile();
-  EXPECT_EQ(ReadFile(SettingsFileName), File());
+  EXPECT_EQ(ReadFile(SettingsFileName), DefaultSettingsFileBytes());
 }
 
 TEST_F(SettingsFileRead, FileThatCannotBeOpenedRaisesIOErrorBeforeStoringAnything) {
@@ -378,12 +447,14 @@ TEST_F(SettingsFileWrite, SavedFileLineByLine) {
   }
 }
 
-TEST_F(SettingsFileWrite, DefaultsEqualASaveOfTheSameValuesByteForByte) {
+// The file of defaults is checked against bytes of the tests' own: compared with the program's
+// table of defaults, a wrong default there failed no test.
+TEST_F(SettingsFileWrite, DefaultsAreTheKnownBytesAndEqualASaveOfTheSameValues) {
   for (bool comma : {true, false}) {
     UseSeparator(comma);
     WriteDefaultSettingsFile();
     const std::string defaults = ReadFile(SettingsFileName);
-    EXPECT_EQ(defaults, File());
+    EXPECT_EQ(defaults, DefaultSettingsFileBytes());
     TSettings read = Sentinel();
     ReadSettingsFile(read);
     ExpectSameSettings(read, DefaultSettings(), "defaults read back");
@@ -564,6 +635,70 @@ TEST_F(SettingsFileWrite, ReplacingKeepsTheFilesModeAndALink) {
   EXPECT_EQ(Listing(), "loop:link>set.dat set.dat:link>loop ");
 }
 
+// A save follows links as an open does: at most 40 in one name, those of its folders counted
+// too; a chain of exactly 40 was read at start but failed to save with ELOOP.
+TEST_F(SettingsFileWrite, LinksAreFollowedAsTheKernelFollowsThem) {
+  struct Case {
+    const char* what;
+    int fileLinks;    // set.dat, then a chain to the file
+    int folderLinks;  // a chain to the file's folder
+    int error;        // 0: saved
+  };
+  const Case cases[] = {
+      {"40 links", 40, 0, 0},
+      {"41 links", 41, 0, ELOOP},
+      {"30 links, then 10 to the folder", 30, 10, 0},
+      {"30 links, then 11 to the folder", 30, 11, ELOOP},
+  };
+  TSettings s = DefaultSettings();
+  s.ColorR = 42;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EmptyCurrentDir();
+    ASSERT_EQ(mkdir("data", 0755), 0);
+    // folder1 -> folder2 -> ... -> data; set.dat -> link2 -> ... -> folder1/settings or data/settings
+    for (int i = 1; i <= c.folderLinks; ++i) {
+      const std::string to = i == c.folderLinks ? "data" : "folder" + std::to_string(i + 1);
+      ASSERT_EQ(symlink(to.c_str(), ("folder" + std::to_string(i)).c_str()), 0);
+    }
+    const std::string file = c.folderLinks ? "folder1/settings" : "data/settings";
+    for (int i = 1; i <= c.fileLinks; ++i) {
+      const std::string from = i == 1 ? SettingsFileName : "link" + std::to_string(i);
+      const std::string to = i == c.fileLinks ? file : "link" + std::to_string(i + 1);
+      ASSERT_EQ(symlink(to.c_str(), from.c_str()), 0);
+    }
+    // The kernel's own verdict on the name.
+    struct stat st;
+    ASSERT_NE(stat(SettingsFileName, &st), 0);
+    ASSERT_EQ(errno, c.error ? ELOOP : ENOENT);
+    const std::string listing = Listing();
+
+    TSettings read = Sentinel();
+    int readError = 0, saveError = 0;
+    try {
+      ReadSettingsFile(read);
+    } catch (const EInOutError& e) {
+      readError = e.errorCode();
+    }
+    try {
+      WriteSettingsFile(s);
+    } catch (const EInOutError& e) {
+      saveError = e.errorCode();
+    }
+    EXPECT_EQ(readError, c.error);
+    EXPECT_EQ(saveError, c.error);
+    EXPECT_EQ(Listing(), listing) << "every link stays a link";
+    if (c.error) {
+      EXPECT_EQ(Listing("data"), "");
+      continue;
+    }
+    EXPECT_EQ(Listing("data"), "settings:file ");
+    EXPECT_EQ(ReadFile("data/settings"), SettingsFileText(s));
+    ReadSettingsFile(read);
+    EXPECT_EQ(read.ColorR, 42);
+  }
+}
+
 // A folder that takes no new file (read-only to the user, or sticky and the file another
 // user's) while the file itself may be written: the save rewrites the file in place. A save or
 // the file of defaults failed there with "Permission denied".
@@ -656,7 +791,7 @@ TEST_F(SettingsFileWrite, FolderThatRefusesNewFilesGetsTheFileRewrittenInPlace) 
     EXPECT_EQ(after.st_ino, before.st_ino) << "the same file, written in place";
     EXPECT_EQ(after.st_mode, before.st_mode);
     EXPECT_EQ(after.st_uid, before.st_uid);
-    const std::string written = c.writer == Save ? SettingsFileText(s) : File();
+    const std::string written = c.writer == Save ? SettingsFileText(s) : DefaultSettingsFileBytes();
     EXPECT_EQ(ReadFile(file.c_str()), c.error ? previous : written);
   }
   // Folders a user other than root could not empty.
@@ -671,37 +806,36 @@ TEST_F(SettingsFileWrite, FolderThatRefusesNewFilesGetsTheFileRewrittenInPlace) 
 // must never be truncated in place: the save fails and the file stays.
 TEST_F(SettingsFileWrite, FullDiskLeavesTheFileAsItWas) {
   const std::string previous = File({{1, "77"}});
-  const std::string dir = Path();
-  // A small file system of its own, mounted where only this child sees it.
-  const int rc = RunInChild([&] {
-    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        mount("velmora-test", dir.c_str(), "tmpfs", 0, "size=64k,nr_inodes=8") != 0 || chdir(dir.c_str()) != 0)
-      return 77;
-    WriteFile(SettingsFileName, previous);
-    for (int i = 0;; ++i) {
-      const int fd = open(("filler" + std::to_string(i)).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-      if (fd < 0) {
-        if (errno != ENOSPC) return 10;
-        break;
-      }
-      close(fd);
-    }
-    for (bool defaults : {false, true}) {
-      try {
-        if (defaults)
-          WriteDefaultSettingsFile();
-        else
-          WriteSettingsFile(DefaultSettings());
-        return 11;
-      } catch (const EInOutError& e) {
-        if (e.errorCode() != ENOSPC) return 12;
-      }
-      if (ReadFile(SettingsFileName) != previous) return 13;
-    }
-    return 0;
-  });
-  if (rc == 77) GTEST_SKIP() << "no file system of its own can be mounted here (needs root)";
-  EXPECT_EQ(rc, 0);
+  std::string whyNot;
+  const std::optional<int> rc = RunOnOwnFileSystem(
+      Path(), "size=64k,nr_inodes=8",
+      [&] {
+        WriteFile(SettingsFileName, previous);
+        for (int i = 0;; ++i) {
+          const int fd = open(("filler" + std::to_string(i)).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+          if (fd < 0) {
+            if (errno != ENOSPC) return 10;
+            break;
+          }
+          close(fd);
+        }
+        for (bool defaults : {false, true}) {
+          try {
+            if (defaults)
+              WriteDefaultSettingsFile();
+            else
+              WriteSettingsFile(DefaultSettings());
+            return 11;
+          } catch (const EInOutError& e) {
+            if (e.errorCode() != ENOSPC) return 12;
+          }
+          if (ReadFile(SettingsFileName) != previous) return 13;
+        }
+        return 0;
+      },
+      whyNot);
+  if (!rc) GTEST_SKIP() << "no file system of its own for the test: " << whyNot;
+  EXPECT_EQ(*rc, 0);
 }
 
 using SettingsFileKeep = SettingsFolderTest;

@@ -2,8 +2,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <sys/stat.h>
-
 #include <QTest>
 
 #include "Exceptions.h"
@@ -55,6 +53,7 @@ TEST_F(SettingsWindow, SaveButtonWritesSettingsAndReadParRestoresThem) {
 
   // The file of defaults leaves Settings as they are.
   w.NewFile();
+  EXPECT_EQ(ReadFile(SettingsFileName), DefaultSettingsFileBytes());
   EXPECT_EQ(Settings.ColorR, 12);
   EXPECT_EQ(Settings.ZatF, 255);
   w.ReadPar();

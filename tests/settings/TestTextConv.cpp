@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -93,9 +94,11 @@ TEST(TextToInteger, BadTextRaisesConvertErrorQuotingIt) {
   EXPECT_EQ(StrToInt(" -300"), -300);
 }
 
-// A bad line can be megabytes long; the message box lays out every character it is given.
+// A bad line can be megabytes long; the message box lays out every character it is given. A NUL
+// byte in it cut the message short ("'ab" for ab NUL cd): it shows as a character of its own.
 TEST(TextToNumber, MessageQuotesAtMostTheFirst100Characters) {
   const std::string ell = "\xE2\x80\xA6";       // …
+  const std::string nul = "\xE2\x90\x80";       // ␀, for a NUL byte
   const std::string zh = "\xD0\xB6";            // ж, two bytes
   const std::string euro = "\xE2\x82\xAC";      // €, three bytes
   const std::string clef = "\xF0\x9D\x84\x9E";  // four bytes
@@ -122,6 +125,11 @@ TEST(TextToNumber, MessageQuotesAtMostTheFirst100Characters) {
       {"a sequence cut short counts as one", a99 + "\xE2\x82" + "zz", a99 + "\xE2\x82" + ell},
       {"stray continuation bytes count one each", a99 + "\x80\x80", a99 + "\x80" + ell},
       {"a line of megabytes", std::string(8 << 20, 'q'), std::string(100, 'q') + ell},
+      {"a NUL inside", std::string("ab\0cd", 5), "ab" + nul + "cd"},
+      {"NULs only", std::string(3, '\0'), times(nul, 3)},
+      {"a NUL as the 100th character", a99 + std::string(1, '\0'), a99 + nul},
+      {"a NUL as the 101st is cut", a100 + std::string(1, '\0'), a100 + ell},
+      {"100 NULs of a long line", std::string(5000, '\0'), times(nul, 100) + ell},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

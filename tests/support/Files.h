@@ -1,9 +1,11 @@
 #pragma once
 // Files as the tests make and inspect them: a folder of the test's own as the current directory
-// (where the panel keeps "set.dat"), whole contents, listings and the special files a user can
-// leave in a file's place.
+// (where the panel keeps "set.dat"), whole contents, listings, the special files a user can leave
+// in a file's place, and a small file system of a test's own.
 #include <QString>
 #include <QTemporaryDir>
+#include <functional>
+#include <optional>
 #include <string>
 
 namespace velmora_test {
@@ -46,5 +48,12 @@ bool MakeSocket(const char* name);
 // A link at name to a character device like the system's /dev/<device> (memory device minor):
 // root links to a node of its own, so that no fault of a save can replace the system's.
 bool LinkToCharDevice(const char* name, const char* device, unsigned minor);
+
+// Runs fn in a child process that has a tmpfs of its own (mount options as given, e.g. a size)
+// over dir, seen by no other process, and dir as its current directory; gives fn's exit code as
+// RunInChild does. None when no such file system can be made here, with why in whyNot: the step
+// that failed and the system's message, after "needs root" when we are not root.
+std::optional<int> RunOnOwnFileSystem(const std::string& dir, const std::string& options,
+                                      const std::function<int()>& fn, std::string& whyNot);
 
 }  // namespace velmora_test

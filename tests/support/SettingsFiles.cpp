@@ -2,7 +2,10 @@
 
 #include <QDir>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "SettingsFileIO.h"
 
@@ -15,14 +18,27 @@ const char* const kFieldNames[30] = {"ColorR",   "ColorG",   "ColorY",   "ColorB
                                      "FreqMaxG", "FreqMinY", "FreqMaxY", "FreqMinB", "FreqMaxB", "ZatF"};
 }  // namespace
 
+std::string DefaultSettingsFileBytes() {
+  static const std::string bytes = ReadFile(VELMORA_DEFAULTS_FILE);
+  EXPECT_FALSE(bytes.empty()) << "cannot read " << VELMORA_DEFAULTS_FILE;
+  return bytes;
+}
+
 std::vector<std::string> DefaultSettingsLines() {
+  const std::string bytes = DefaultSettingsFileBytes();
   std::vector<std::string> lines;
-  for (std::int32_t v : DefaultSettingsValues) lines.push_back(std::to_string(v));
+  for (std::size_t at = 0, end; (end = bytes.find("\r\n", at)) != std::string::npos; at = end + 2)
+    lines.push_back(bytes.substr(at, end - at));
+  EXPECT_EQ(lines.size(), 30u) << VELMORA_DEFAULTS_FILE;
+  lines.resize(30, "0");
   return lines;
 }
 
 TSettings DefaultSettings() {
-  const auto& v = DefaultSettingsValues;
+  // Plain whole numbers, read without the program's own conversions.
+  const std::vector<std::string> lines = DefaultSettingsLines();
+  std::int32_t v[30];
+  for (std::size_t i = 0; i < 30; ++i) v[i] = std::stoi(lines[i]);
   TSettings s{};
   s.ColorR = v[0];
   s.ColorG = v[1];

@@ -12,9 +12,12 @@
 
 namespace velmora_test {
 
-// The file of defaults line by line, from the program's own table.
+// The file of defaults as the tests know it: bytes of their own (tests/settings/corpus), not
+// made from the program's table, so that a wrong default there fails a test.
+std::string DefaultSettingsFileBytes();
+// Its lines, without their ends.
 std::vector<std::string> DefaultSettingsLines();
-// The values the file of defaults stands for.
+// The values its lines stand for.
 TSettings DefaultSettings();
 // The lines as the file holds them, each ending CR LF.
 std::string SettingsText(const std::vector<std::string>& lines);

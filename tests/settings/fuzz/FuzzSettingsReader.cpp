@@ -1,15 +1,17 @@
 // Any bytes as "set.dat", read under both decimal separators. The reader may only raise the
-// conversion error, with a message of bounded length; it must leave the file open exactly when it
-// raised; and settings it read must save to a file that reads back to the same settings.
+// conversion error, with a message of bounded length that no byte of the line cuts short; it must
+// leave the file open exactly when it raised; and settings it read must save to a file that reads
+// back to the same settings.
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <QLocale>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -92,9 +94,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
       ReadSettingsFile(s);
     } catch (const EConvertError& e) {
-      // The quote is cut at 100 characters of at most four bytes, an ellipsis added.
-      if (std::strlen(e.what()) > 2 + 100 * 4 + 3 + std::strlen(" is not a valid floating point value"))
-        __builtin_trap();
+      // The quote is cut at 100 characters of at most four bytes, an ellipsis added; a NUL byte
+      // shows as a character of three, so the message as a C string still ends as it should.
+      const std::string_view message = e.what();
+      const std::string_view ends[] = {"' is not a valid integer value", "' is not a valid floating point value"};
+      if (message.size() > 1 + 100 * 4 + 3 + ends[1].size()) __builtin_trap();
+      if (message.substr(0, 1) != "'" || (!message.ends_with(ends[0]) && !message.ends_with(ends[1]))) __builtin_trap();
       read = false;
     }
     if (SettingsFileIsOpen() == read) __builtin_trap();
