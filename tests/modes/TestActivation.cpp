@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <cerrno>
 #include <cstring>
 #include <functional>
@@ -315,6 +316,7 @@ TEST_F(Activation, UnopenableFileShowsErrorAndWritesNothing) {
                      nullptr});
   // A start that waits on the FIFO would hang here: end the test instead.
   alarm(60);
+  const auto disarm = qScopeGuard([] { alarm(0); });
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     RestartInNewFolder();
@@ -338,7 +340,6 @@ TEST_F(Activation, UnopenableFileShowsErrorAndWritesNothing) {
     EXPECT_EQ(Listing(), before);
     boxes.clear();
   }
-  alarm(0);
 }
 
 // The bad file is kept as a copy, but the file of defaults cannot be written over it: the error

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <QScopeGuard>
 #include <QStringList>
 #include <cerrno>
 #include <cmath>
@@ -293,6 +294,7 @@ TEST_F(SettingsFileRead, NoOtherKindOfFileIsReadOrWritten) {
   };
   // A reader that waits on the FIFO would hang here: end the test instead.
   alarm(60);
+  const auto disarm = qScopeGuard([] { alarm(0); });
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EmptyCurrentDir();
@@ -336,7 +338,6 @@ TEST_F(SettingsFileRead, NoOtherKindOfFileIsReadOrWritten) {
     expectNotOpened("compared with a new copy");
     EXPECT_EQ(ReadFile("set.dat.bad.1"), "bad");
   }
-  alarm(0);
 }
 
 TEST_F(SettingsFileRead, CloseAfterBadValueThenFileCanBeWrittenAgain) {
@@ -573,12 +574,14 @@ TEST_F(SettingsFileWrite, FailuresRaiseIOErrorAndLeaveTheFileAsItWas) {
 
 TEST_F(SettingsFileWrite, ReplacingKeepsTheFilesModeAndALink) {
   // A new file gets the mode a plain create would give it.
-  const mode_t mask = umask(022);
-  WriteDefaultSettingsFile();
   struct stat st;
-  ASSERT_EQ(stat(SettingsFileName, &st), 0);
-  EXPECT_EQ(st.st_mode & 07777, 0644u);
-  umask(mask);
+  {
+    const mode_t mask = umask(022);
+    const auto restore = qScopeGuard([mask] { umask(mask); });
+    WriteDefaultSettingsFile();
+    ASSERT_EQ(stat(SettingsFileName, &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+  }
 
   // An existing file keeps its mode.
   ASSERT_EQ(chmod(SettingsFileName, 0600), 0);
