@@ -119,10 +119,12 @@ mkdir set.dat
 start_probe
 colour_music
 # "Сохранить" into a folder named set.dat: the error message opens inside the click, which
-# therefore answers nothing.
+# answers only once the box has ended.
 echo "press cmdSave" >&"$to_probe"
 box_open "error message"
 kill -TERM "$probe_pid"
+read -r -t 15 line <&"$from_probe" || fail "error message: the box did not end: $(cat "$work/probe.err")"
+[ "$line" = pressed ] || fail "error message: $line"
 expect_closed "SIGTERM in the error message" 0
 cd "$work"
 stop_x

@@ -2,11 +2,15 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QMessageBox>
 #include <QTest>
+#include <cerrno>
+#include <cstring>
 
 #include "Exceptions.h"
 #include "Files.h"
 #include "Locale.h"
+#include "MessageBoxes.h"
 #include "PanelState.h"
 #include "SettingsFileIO.h"
 #include "SettingsFiles.h"
@@ -70,10 +74,16 @@ TEST_F(SettingsWindow, ErrorsLeaveTheMethods) {
   EXPECT_TRUE(SettingsFileIsOpen());
   CloseSettingsFile();
 
-  // The click handler lets the error through to the application's error message.
+  // The click handler shows the error in the application's error message, and writes nothing.
+  MessageBoxes boxes;
   ASSERT_EQ(chmod(SettingsFileName, 0444), 0);
   Settings.ColorR = 99;
-  EXPECT_THROW(w.cmdSaveClick(), EInOutError);
+  EXPECT_THROW(w.SavePar(), EInOutError);
+  w.cmdSaveClick();
+  ASSERT_EQ(boxes.errors().size(), 1u);
+  EXPECT_EQ(boxes.errors()[0].text, QString::fromUtf8(std::strerror(EACCES)));
+  EXPECT_EQ(boxes.errors()[0].icon, QMessageBox::Critical);
+  boxes.clear();
   EXPECT_EQ(ReadFile(SettingsFileName), "1\r\n2\r\nthree\r\n");
 }
 
