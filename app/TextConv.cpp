@@ -44,9 +44,10 @@ std::size_t CharBytes(std::string_view t) {
 
 // A line of the settings file can be megabytes long, and a message box lays out every character
 // of its text: the message quotes the first 100 characters and marks the cut with an ellipsis.
-// A NUL byte is quoted as U+2400, the symbol for NUL: the message is read as a C string (what(),
-// the box's text), which the byte itself would cut short, and a blank or nothing in its place
-// would hide that the line holds one.
+// A NUL byte is quoted as U+FFFD, the replacement character: the message is read as a C string
+// (what(), the box's text), which the byte itself would cut short, and a blank or nothing in its
+// place would hide that the line holds one. The symbol for NUL (U+2400) is in none of the fonts the
+// panel installs and would show as an empty square.
 std::string Quoted(std::string_view text) {
   constexpr int kShown = 100;
   std::string q = "'";
@@ -54,7 +55,7 @@ std::string Quoted(std::string_view text) {
   for (int chars = 0; chars < kShown && end < text.size(); ++chars) {
     const std::size_t n = CharBytes(text.substr(end));
     if (text[end] == '\0')
-      q += "\xE2\x90\x80";  // U+2400
+      q += "\xEF\xBF\xBD";  // U+FFFD
     else
       q.append(text.substr(end, n));
     end += n;

@@ -14,7 +14,7 @@ std::string DecimalSeparator();
 bool TryStrToInt(std::string_view text, std::int32_t& value);
 // As TryStrToInt; EConvertError "'<text>' is not a valid integer value" for a bad text. The
 // message quotes at most the text's first 100 characters (UTF-8), then "…" where it cut; a NUL
-// byte shows as "␀".
+// byte shows as "�" (U+FFFD).
 std::int32_t StrToInt(const std::string& text);
 
 // Decimal number with the given separator (the other one is bad): blanks around it allowed, one

@@ -4,15 +4,21 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QMessageBox>
 #include <QTimer>
 #include <QWidget>
+#include <cstdint>
 #include <functional>
+#include <ios>
 #include <stdexcept>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "Exceptions.h"
 #include "MessageBoxes.h"
+#include "TextConv.h"
 #include "application/Application.h"
 #include "application/MessageBox.h"
 
@@ -75,6 +81,30 @@ TEST(MessageBoxes, ShowTheirTextAsPlainText) {
       EXPECT_EQ(seen[0].text, text) << what;
     }
   }
+}
+
+// A bad line of the settings file is quoted in the box with every character drawn from the box's
+// own font: a NUL byte in it shows as a stand-in the installed fonts have, not as the empty
+// square of a missing glyph.
+TEST(MessageBoxes, QuotedBadLineIsDrawnWhole) {
+  RealMessageBoxes real;
+  std::string message;
+  try {
+    StrToInt(std::string{'1', '\0', '2'});
+  } catch (const EConvertError& e) {
+    message = e.what();
+  }
+  ASSERT_FALSE(message.empty());
+  const auto seen = real.Show([&] { Application::ShowException(EConvertError(message)); });
+  ASSERT_EQ(seen.size(), 1u);
+  const QString text = seen[0].text;
+  const QFontMetrics metrics(seen[0].font);
+  for (const char32_t c : text.toUcs4())
+    EXPECT_TRUE(metrics.inFontUcs4(c)) << "U+" << std::hex << std::uint32_t(c) << " of '" << text.toStdString()
+                                       << "' is not in " << seen[0].font.family().toStdString();
+  // One character in the NUL's place, neither nothing nor a blank.
+  ASSERT_EQ(text.toUcs4().size(), QStringLiteral("'12' is not a valid integer value").size() + 1);
+  EXPECT_FALSE(text.toUcs4()[2] == U' ');
 }
 
 // The program is closing: open boxes end at once, however deep, and none opens after.

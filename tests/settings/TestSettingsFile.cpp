@@ -178,7 +178,7 @@ TEST_F(SettingsFileRead, EdgeCases) {
                              3)}}),
        false,
        4,
-       "'1\xE2\x90\x80"
+       "'1\xEF\xBF\xBD"
        "2' is not a valid integer value",
        {}},
       {"lines ended by CR alone run together",

@@ -98,7 +98,7 @@ TEST(TextToInteger, BadTextRaisesConvertErrorQuotingIt) {
 // byte in it cut the message short ("'ab" for ab NUL cd): it shows as a character of its own.
 TEST(TextToNumber, MessageQuotesAtMostTheFirst100Characters) {
   const std::string ell = "\xE2\x80\xA6";       // …
-  const std::string nul = "\xE2\x90\x80";       // ␀, for a NUL byte
+  const std::string nul = "\xEF\xBF\xBD";       // U+FFFD, for a NUL byte
   const std::string zh = "\xD0\xB6";            // ж, two bytes
   const std::string euro = "\xE2\x82\xAC";      // €, three bytes
   const std::string clef = "\xF0\x9D\x84\x9E";  // four bytes

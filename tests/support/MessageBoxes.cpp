@@ -70,9 +70,13 @@ std::vector<RealMessageBoxes::Seen> RealMessageBoxes::Show(const std::function<v
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (!box) return;
     const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
-    Seen s{box->icon(),         box->windowTitle(),
-           box->text(),         label ? label->textFormat() : Qt::AutoText,
-           box->parentWidget(), {}};
+    Seen s{box->icon(),
+           box->windowTitle(),
+           box->text(),
+           label ? label->textFormat() : Qt::AutoText,
+           label ? label->font() : box->font(),
+           box->parentWidget(),
+           {}};
     for (QAbstractButton* b : box->buttons()) s.buttons << box->standardButton(b);
     seen.push_back(s);
     box->done(QMessageBox::Ok);

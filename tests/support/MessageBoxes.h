@@ -3,6 +3,7 @@
 // panel's own boxes (the sound layer that cannot start), with no title of their own, and the
 // application's error message for an exception a handler lets through, titled with the
 // application's name.
+#include <QFont>
 #include <QList>
 #include <QMessageBox>
 #include <QString>
@@ -75,6 +76,7 @@ class RealMessageBoxes {
     QString title;
     QString text;
     Qt::TextFormat format;  // as its label lays the text out
+    QFont font;             // its label's
     QWidget* parent;
     QList<QMessageBox::StandardButton> buttons;
   };
