@@ -17,6 +17,19 @@ else
   find . \( -path ./.git -o -path './build*' -o -path ./out \) -prune -o -type f \( -name '*.cpp' -o -name '*.h' \) -print0
 fi | xargs -0 -r clang-format --dry-run --Werror
 
+# A path inside a sanitizer's option string, quoted: the runtime splits those strings at spaces,
+# commas and colons, which a checkout's path may hold.
+sanitizer_path() {
+  case $1 in
+  *\'*\"* | *\"*\'*)
+    echo "test: a sanitizer option cannot name $1, which holds both kinds of quote" >&2
+    return 1
+    ;;
+  *\'*) printf '"%s"' "$1" ;;
+  *) printf "'%s'" "$1" ;;
+  esac
+}
+
 JOBS=$(nproc)
 export CTEST_OUTPUT_ON_FAILURE=1
 
@@ -29,7 +42,8 @@ echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=address -DVELMORA_BUILD_TESTS=ON -DVELMORA_WERROR=ON >/dev/null
 cmake --build build-asan -j"$JOBS"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
-export LSAN_OPTIONS="suppressions=$ROOT/tests/lsan.supp:print_suppressions=0"
+LSAN_OPTIONS="suppressions=$(sanitizer_path "$ROOT/tests/lsan.supp"):print_suppressions=0"
+export LSAN_OPTIONS
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 (cd build-asan && ctest -j"$JOBS" --timeout 900 --no-tests=error)
 
@@ -56,5 +70,6 @@ ASAN_SYMBOLIZER_PATH=$SYMBOLIZER \
 echo "== ThreadSanitizer build: the device tests (reading threads)"
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=thread -DVELMORA_WERROR=ON >/dev/null
 cmake --build build-tsan -j"$JOBS" --target device_tests
-export TSAN_OPTIONS="suppressions=$ROOT/tests/tsan.supp:halt_on_error=1:second_deadlock_stack=1"
+TSAN_OPTIONS="suppressions=$(sanitizer_path "$ROOT/tests/tsan.supp"):halt_on_error=1:second_deadlock_stack=1"
+export TSAN_OPTIONS
 (cd build-tsan && ctest -L device -j"$JOBS" --timeout 900 --no-tests=error)

@@ -680,6 +680,26 @@ TEST(SimulatedBus, EndingABusPutsBackTheOneBefore) {
   EXPECT_EQ(made, 1);
 }
 
+// A controller whose test brings no bus stands on the test binary's own empty one, also after a
+// test's bus has come and gone: never on the machine's HID devices.
+TEST(SimulatedBus, WithoutABusOfItsOwnATestStandsOnTheDefaultOne) {
+  SimHid* bus = velmora_test::DefaultHidBus();
+  ASSERT_NE(bus, nullptr);
+  for (const char* when : {"first", "after a bus of a test's own"}) {
+    SCOPED_TRACE(when);
+    const std::string path = bus->attach(SimHid::ColourMusicDevice(), false);
+    const int listings = bus->listings();
+    {
+      HidDeviceController ctl;
+      pump();
+      EXPECT_EQ(ctl.Enumerate(), 1);
+    }
+    EXPECT_GT(bus->listings(), listings);
+    bus->detach(path, false);
+    const SimHid own;
+  }
+}
+
 TEST(HidrawBackend, StartsHereAndListsEveryHidrawNode) {
   // The production back-end (hidapi + udev) on this machine: its first pass ends with the one
   // change event, and it lists exactly the hidraw nodes the kernel has that can be opened (none

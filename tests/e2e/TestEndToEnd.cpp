@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ChildProcess.h"
 #include "DeviceReports.h"
 #include "PanelHarness.h"
 #include "PanelState.h"
@@ -30,16 +31,13 @@ std::vector<std::string> ToneLines(int sleepMs = 20) {
 class Tone {
  public:
   explicit Tone(int hz) {
-    const std::string cmd = "pactl load-module module-sine sink=tone frequency=" + std::to_string(hz);
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-      char buf[32] = {};
-      if (std::fgets(buf, sizeof buf, p)) module_ = std::atoi(buf);
-      pclose(p);
-    }
+    std::string out;
+    if (RunProgram({"pactl", "load-module", "module-sine", "sink=tone", "frequency=" + std::to_string(hz)}, &out) == 0)
+      module_ = std::atoi(out.c_str());
     EXPECT_GT(module_, 0) << "the tone could not be played";
   }
   ~Tone() {
-    if (module_ > 0) (void)!std::system(("pactl unload-module " + std::to_string(module_)).c_str());
+    if (module_ > 0) RunProgram({"pactl", "unload-module", std::to_string(module_)});
   }
 
  private:

@@ -18,6 +18,7 @@
 #include <string>
 #include <utility>
 
+#include "ChildProcess.h"
 #include "PanelHarness.h"
 #include "PanelState.h"
 #include "SettingsFiles.h"
@@ -91,8 +92,8 @@ TEST_F(Soak, ColourMusicAtOneMillisecondStaysFlat) {
                                      "80", "250", "350", "1500", "3000", "540", "1500", "3000", "10000", "1000"}));
   Start(true);
   Click(win->cmdCmu);
-  const std::string tone = "pactl load-module module-sine sink=tone frequency=300 >/dev/null";
-  ASSERT_EQ(std::system(tone.c_str()), 0);
+  std::string module;
+  ASSERT_EQ(RunProgram({"pactl", "load-module", "module-sine", "sink=tone", "frequency=300"}, &module), 0);
 
   // The device reports without a pause: one input report a millisecond, as often as a
   // full-speed USB device can (the timer comes a little slower), never more than a few queued.
@@ -142,7 +143,7 @@ TEST_F(Soak, ColourMusicAtOneMillisecondStaysFlat) {
   const std::size_t readsAtEnd = sim->readTimeouts(device).size();
   const auto threadsAtEnd = ThreadCpu();
   feeder.stop();
-  (void)!std::system("pactl unload-module module-sine");
+  RunProgram({"pactl", "unload-module", "module-sine"});
 
   const double wall = end.wallS - start.wallS;
   std::printf(

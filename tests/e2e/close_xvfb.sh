@@ -13,7 +13,9 @@
 # The reports live in the probe's simulated HID bus; it prints them in its "bye" line at the end.
 #   close_xvfb.sh PROBE
 set -euo pipefail
-probe=$1
+# Both by absolute path: the script changes folder before it needs them.
+here=$(cd "$(dirname "$0")" && pwd)
+probe=$(readlink -f -- "$1")
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 command -v Xvfb >/dev/null || fail "no Xvfb"
@@ -45,7 +47,7 @@ stop_x() {
   x_pid=""
 }
 
-source "$(dirname "$0")/probe.sh"
+source "$here/probe.sh"
 # Colour music running: every analysis tick sends a report in mode 3.
 colour_music() {
   [ "$(ask "press cmdCmu")" = pressed ] || fail "no cmdCmu"
@@ -101,7 +103,8 @@ done
 # --- SIGTERM while a box is open. The box is the application's error message, titled with its
 # name; the window stays off the screen while its activation's box is open.
 box_open() {
-  xdotool search --sync --onlyvisible --name '^Velmora$' >/dev/null ||
+  # --sync alone would wait for ever on a box that never comes.
+  timeout 20 xdotool search --sync --onlyvisible --name '^Velmora$' >/dev/null ||
     fail "$1: no box: $(cat "$work/probe.err")"
 }
 mkdir "$work/box"

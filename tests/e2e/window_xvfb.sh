@@ -6,8 +6,10 @@
 #   window_xvfb.sh PROBE [SHOT_DIR]
 # Needs PULSE_SERVER (the private test server, whose default source hears the sink "tone").
 set -euo pipefail
-probe=$1
-shot_dir=${2:-}
+# Both by absolute path: the script changes folder before it needs them.
+here=$(cd "$(dirname "$0")" && pwd)
+probe=$(readlink -f -- "$1")
+shot_dir=${2:+$(readlink -m -- "$2")}
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 [ -n "${DISPLAY:-}" ] || fail "no X display: run under xvfb-run"
@@ -28,7 +30,7 @@ cd "$work"
 printf '%s\r\n' 0 0 0 0 0 0 0 0 39 5 1 50 20 5 255 2 0 80 80 80 80 250 350 1500 3000 540 1500 3000 10000 1000 >set.dat
 cp set.dat set.dat.orig
 
-source "$(dirname "$0")/probe.sh"
+source "$here/probe.sh"
 start_probe
 
 # The window stands at 479,182 with no frame around it (no window manager).

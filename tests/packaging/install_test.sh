@@ -23,10 +23,10 @@ if readelf -S "$bin/velmora" | grep -q '\.debug_info'; then fail "the installed 
 
 # The installed launcher beside a stand-in panel that says how it was started and where, and
 # programs named velmora that it must never start: first on PATH, in the data folder, beside a
-# link to the launcher.
-w=$(mktemp -d /tmp/velmora-install-XXXXXX)
+# link to the launcher. Every path below holds a space and a comma, as a user's folders may.
+w=$(mktemp -d "/tmp/velmora install,v2-XXXXXX")
 trap 'rm -rf "$w"' EXIT
-mkdir -p "$w/bin" "$w/alone" "$w/home" "$w/elsewhere" "$w/decoy" "$w/links/abs" "$w/links/rel"
+mkdir -p "$w/bin" "$w/alone" "$w/home" "$w/elsewhere" "$w/decoy" "$w/links/abs" "$w/links/rel" "$w/my links,2"
 cp "$bin/velmora-start" "$w/bin/"
 cp "$bin/velmora-start" "$w/alone/"
 # shellcheck disable=SC2016 # expanded by the stand-in
@@ -40,17 +40,18 @@ decoy "$w/decoy" "first on PATH"
 decoy "$w/links/abs" "beside the link"
 ln -s "$w/bin/velmora-start" "$w/links/abs/velmora-start"
 ln -s ../../bin/velmora-start "$w/links/rel/velmora-start"
+ln -s "../bin/velmora-start" "$w/my links,2/velmora-start"
 home_data=$w/home/.local/share/velmora
 
-# launch WHAT FOLDER COMMAND PATH_FIRST HOME XDG_DATA_HOME EXPECT
-#   runs COMMAND (split at spaces) with the arguments "one" "two words" in FOLDER, with only
-#   PATH (PATH_FIRST before this one), HOME and XDG_DATA_HOME set ("-": unset); the data folder
-#   under HOME holds a program named velmora. EXPECT is the folder the panel must start in, or
-#   "!MESSAGE" for a launcher that must start nothing and say MESSAGE on stderr.
+# launch WHAT FOLDER PATH_FIRST HOME XDG_DATA_HOME EXPECT COMMAND...
+#   runs COMMAND with the arguments "one" "two words" in FOLDER, with only PATH (PATH_FIRST
+#   before this one), HOME and XDG_DATA_HOME set ("-": unset); the data folder under HOME holds
+#   a program named velmora. EXPECT is the folder the panel must start in, or "!MESSAGE" for a
+#   launcher that must start nothing and say MESSAGE on stderr.
 launch() {
-  local what=$1 folder=$2 path_first=$4 home=$5 xdg=$6 expect=$7 status=0 out err
-  local -a cmd env=(PATH="$path_first:$PATH")
-  read -ra cmd <<<"$3"
+  local what=$1 folder=$2 path_first=$3 home=$4 xdg=$5 expect=$6 status=0 out err
+  shift 6
+  local -a cmd=("$@") env=(PATH="$path_first:$PATH")
   [ "$home" = - ] || env+=(HOME="$home")
   [ "$xdg" = - ] || env+=(XDG_DATA_HOME="$xdg")
   rm -rf "$w/home/.local" "$w/xdg"
@@ -72,26 +73,29 @@ launch() {
 }
 
 # How the launcher is reached. The old way found the panel relative to the data folder.
-launch "by ./ from its own folder" "$w/bin" ./velmora-start "$w/decoy" "$w/home" - "$home_data"
-launch "by its absolute path" "$w/elsewhere" "$w/bin/velmora-start" "$w/decoy" "$w/home" - "$home_data"
-launch "through PATH" "$w/elsewhere" velmora-start "$w/decoy:$w/bin" "$w/home" - "$home_data"
-launch "through a relative PATH entry" "$w" velmora-start "$w/decoy:bin" "$w/home" - "$home_data"
-launch "as sh's script by its bare name" "$w/bin" "sh velmora-start" "$w/decoy" "$w/home" - "$home_data"
-launch "through an absolute link" "$w/elsewhere" "$w/links/abs/velmora-start" "$w/decoy" "$w/home" - "$home_data"
-launch "through a relative link on PATH" "$w/elsewhere" velmora-start "$w/decoy:$w/links/rel" "$w/home" - "$home_data"
-launch "with no panel beside it" "$w/elsewhere" "$w/alone/velmora-start" "$w/decoy" "$w/home" - \
-  "!no panel beside the launcher: $w/alone/velmora is missing"
+launch "by ./ from its own folder" "$w/bin" "$w/decoy" "$w/home" - "$home_data" ./velmora-start
+launch "by its absolute path" "$w/elsewhere" "$w/decoy" "$w/home" - "$home_data" "$w/bin/velmora-start"
+launch "through PATH" "$w/elsewhere" "$w/decoy:$w/bin" "$w/home" - "$home_data" velmora-start
+launch "through a relative PATH entry" "$w" "$w/decoy:bin" "$w/home" - "$home_data" velmora-start
+launch "as sh's script by its bare name" "$w/bin" "$w/decoy" "$w/home" - "$home_data" sh velmora-start
+launch "through an absolute link" "$w/elsewhere" "$w/decoy" "$w/home" - "$home_data" "$w/links/abs/velmora-start"
+launch "through a relative link on PATH" "$w/elsewhere" "$w/decoy:$w/links/rel" "$w/home" - "$home_data" \
+  velmora-start
+launch "by a relative path with a space" "$w" "$w/decoy" "$w/home" - "$home_data" "./my links,2/velmora-start"
+launch "with no panel beside it" "$w/elsewhere" "$w/decoy" "$w/home" - \
+  "!no panel beside the launcher: $w/alone/velmora is missing" "$w/alone/velmora-start"
 
 # The data folder: XDG_DATA_HOME only if absolute, else under HOME; neither is an error.
-launch "XDG_DATA_HOME absolute, no HOME" "$w/elsewhere" "$w/bin/velmora-start" "$w/decoy" - "$w/xdg" "$w/xdg/velmora"
-launch "XDG_DATA_HOME empty" "$w/elsewhere" "$w/bin/velmora-start" "$w/decoy" "$w/home" "" "$home_data"
-launch "XDG_DATA_HOME relative" "$w/elsewhere" "$w/bin/velmora-start" "$w/decoy" "$w/home" xdg "$home_data"
-launch "neither HOME nor XDG_DATA_HOME" "$w/elsewhere" "$w/bin/velmora-start" "$w/decoy" - - \
-  "!XDG_DATA_HOME is not set and HOME is not set"
-launch "XDG_DATA_HOME empty, no HOME" "$w/elsewhere" "$w/bin/velmora-start" "$w/decoy" - "" \
-  "!XDG_DATA_HOME is empty and HOME is not set"
-launch "XDG_DATA_HOME relative, no HOME" "$w/elsewhere" "$w/bin/velmora-start" "$w/decoy" - xdg \
-  "!XDG_DATA_HOME is 'xdg', not an absolute path and HOME is not set"
-launch "HOME relative" "$w/elsewhere" "$w/bin/velmora-start" "$w/decoy" home - \
-  "!XDG_DATA_HOME is not set and HOME is 'home', not an absolute path"
+start="$w/bin/velmora-start"
+launch "XDG_DATA_HOME absolute, no HOME" "$w/elsewhere" "$w/decoy" - "$w/xdg" "$w/xdg/velmora" "$start"
+launch "XDG_DATA_HOME empty" "$w/elsewhere" "$w/decoy" "$w/home" "" "$home_data" "$start"
+launch "XDG_DATA_HOME relative" "$w/elsewhere" "$w/decoy" "$w/home" xdg "$home_data" "$start"
+launch "neither HOME nor XDG_DATA_HOME" "$w/elsewhere" "$w/decoy" - - \
+  "!XDG_DATA_HOME is not set and HOME is not set" "$start"
+launch "XDG_DATA_HOME empty, no HOME" "$w/elsewhere" "$w/decoy" - "" \
+  "!XDG_DATA_HOME is empty and HOME is not set" "$start"
+launch "XDG_DATA_HOME relative, no HOME" "$w/elsewhere" "$w/decoy" - xdg \
+  "!XDG_DATA_HOME is 'xdg', not an absolute path and HOME is not set" "$start"
+launch "HOME relative" "$w/elsewhere" "$w/decoy" home - \
+  "!XDG_DATA_HOME is not set and HOME is 'home', not an absolute path" "$start"
 echo "install and launcher: ok"

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "ChildProcess.h"
 #include "sound/PulseCapture.h"
 #include "sound/RecordingLayer.h"
 
@@ -31,16 +32,19 @@ std::string Env(const char* name) {
   return v ? v : "";
 }
 
-int Shell(const std::string& cmd) { return std::system(cmd.c_str()); }
-
 int Server(const std::string& what) {
-  return Shell(Env("VELMORA_PULSE_SCRIPT") + " " + what + " '" + Env("VELMORA_PULSE_DIR") + "'");
+  return velmora_test::RunProgram({Env("VELMORA_PULSE_SCRIPT"), what, Env("VELMORA_PULSE_DIR")});
 }
 
 // Plays a tone into the sink that the default source hears.
 void PlayTone(double hz) {
-  ASSERT_EQ(Shell("pactl load-module module-sine sink=tone frequency=" + std::to_string(int(hz)) + " >/dev/null"), 0);
+  std::string module;  // its number, not needed: the tone goes by the module's name
+  ASSERT_EQ(velmora_test::RunProgram(
+                {"pactl", "load-module", "module-sine", "sink=tone", "frequency=" + std::to_string(int(hz))}, &module),
+            0);
 }
+
+int StopTones() { return velmora_test::RunProgram({"pactl", "unload-module", "module-sine"}); }
 
 // The private server's PID, from the file its script keeps; 0 when there is none.
 pid_t ServerPid() {
@@ -125,7 +129,7 @@ TEST_F(Pulse, RecordsAToneFromTheDefaultSource) {
   // Asked for 10 ms; the server's default would be seconds.
   EXPECT_GT(fragment, 0u);
   EXPECT_LE(fragment, 2u * Rate / 10);
-  EXPECT_EQ(Shell("pactl unload-module module-sine"), 0);
+  EXPECT_EQ(StopTones(), 0);
   EXPECT_TRUE(l.layer.Free());
 }
 
@@ -152,7 +156,7 @@ TEST_F(Pulse, ServerKilledAndBack) {
   PlayTone(bin * BinHz);
   EXPECT_TRUE(WaitFor([&] { return l.hears(bin); }, 15000)) << "peak at " << l.peak();
   EXPECT_TRUE(WaitFor([&] { return late.hears(bin); }, 15000)) << "peak at " << late.peak();
-  EXPECT_EQ(Shell("pactl unload-module module-sine"), 0);
+  EXPECT_EQ(StopTones(), 0);
   EXPECT_TRUE(l.layer.Free());
   EXPECT_TRUE(late.layer.Free());
 }
@@ -181,7 +185,7 @@ TEST_F(Pulse, ServerFrozenAndBack) {
     }
   }
   EXPECT_TRUE(WaitFor([&] { return l.hears(186); }, 10000)) << "peak at " << l.peak();
-  EXPECT_EQ(Shell("pactl unload-module module-sine"), 0);
+  EXPECT_EQ(StopTones(), 0);
   EXPECT_TRUE(l.layer.Free());
 }
 

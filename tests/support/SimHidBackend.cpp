@@ -33,14 +33,16 @@ HidBackendScope::~HidBackendScope() {
   if (newest) HidBackend::setFactory(scopes.empty() ? HidBackend::Factory() : scopes.back()->factory_);
 }
 
+namespace {
+SimHid* defaultBus = nullptr;
+}  // namespace
+
 void InstallHidDefaults() {
-  static const HidBackendScope guard([]() -> std::unique_ptr<HidBackend> {
-    ADD_FAILURE() << "a HID back-end was made with no bus in place: a test of the machine's own back-end "
-                     "says so with HidrawBackendScope";
-    return nullptr;  // the controller stays without a bus, as when the HID library cannot start
-  });
   static SimHid bus;
+  defaultBus = &bus;
 }
+
+::SimHid* DefaultHidBus() { return defaultBus; }
 
 }  // namespace velmora_test
 

@@ -13,6 +13,8 @@
 
 #include "hid/HidBackend.h"
 
+class SimHid;
+
 namespace velmora_test {
 
 // Puts a back-end factory in place for the object's life. Scopes stack: when one ends, the newest
@@ -39,10 +41,13 @@ class HidrawBackendScope {
   HidBackendScope scope_;
 };
 
-// What every test binary starts with: an empty simulated bus, on which a window or controller
-// stands unless its test brings a bus of its own. Below it a back-end asked for fails the test, so
-// that nothing reaches the machine's HID devices by default.
+// What every test binary starts with: an empty simulated bus, in place to the end of the process
+// under whatever buses and factories tests put on top of it, so that a window or controller whose
+// test brings no bus of its own stands on it and never on the machine's HID devices; only
+// HidrawBackendScope reaches those.
 void InstallHidDefaults();
+// That bus; nullptr before InstallHidDefaults.
+::SimHid* DefaultHidBus();
 
 }  // namespace velmora_test
 

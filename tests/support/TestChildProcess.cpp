@@ -1,5 +1,6 @@
-// RunInChild and RunUnprivileged when the system gets in the way: no process to be had, a signal
-// in the middle of the wait.
+// RunInChild and RunUnprivileged when the system gets in the way (no process to be had, a signal
+// in the middle of the wait) or the step does (an exception), and RunProgram with arguments that
+// a shell would split.
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <pthread.h>
@@ -10,6 +11,9 @@
 #include <QScopeGuard>
 #include <atomic>
 #include <cstring>
+#include <functional>
+#include <stdexcept>
+#include <string>
 #include <thread>
 
 #include "ChildProcess.h"
@@ -66,6 +70,27 @@ TEST(ChildProcess, SignalsDuringTheWait) {
   done = true;
   interrupter.join();
   EXPECT_EQ(rc, 7);
+}
+
+// An exception out of the step ends the child there, with a code of its own: were it to unwind
+// into the test body, the child would go on to run the rest of the suite, as root or in a mount
+// namespace meant for one step.
+TEST(ChildProcess, AnExceptionEndsTheChildWithItsOwnCode) {
+  const std::function<int()> steps[] = {
+      []() -> int { throw std::runtime_error("a step that throws"); },
+      []() -> int { throw 42; },
+  };
+  for (const auto& step : steps) EXPECT_EQ(RunInChild(step), ChildThrew);
+  EXPECT_EQ(RunUnprivileged([]() -> int { throw std::logic_error("as nobody"); }), ChildThrew);
+}
+
+// Each argument reaches the program whole, whatever it holds.
+TEST(ChildProcess, ProgramGetsEachArgumentWhole) {
+  const std::string odd = "/tmp/my projects,v2/it's a \"path\"; $(false) *";
+  std::string out;
+  ASSERT_EQ(RunProgram({"printf", "[%s]", odd, "two words", ""}, &out), 0);
+  EXPECT_EQ(out, "[" + odd + "][two words][]");
+  EXPECT_EQ(RunProgram({"sh", "-c", "exit \"$0\"", "7"}), 7);
 }
 
 }  // namespace
