@@ -15,6 +15,13 @@ if [ -z "$cmd" ] || [ -z "$dir" ]; then
   echo "usage: $0 start|stop|kill DIR" >&2
   exit 2
 fi
+# Clients name the server in PULSE_SERVER, a list that libpulse splits at blanks.
+case $dir in
+*[[:space:]]*)
+  echo "pulse-test-server: DIR may not hold a blank (PULSE_SERVER could not name it): $dir" >&2
+  exit 2
+  ;;
+esac
 
 # Our server is running under this PID: a pulseaudio that is not a zombie (where PID 1 reaps
 # nothing, a killed server stays one), and not some later process that got the PID.
