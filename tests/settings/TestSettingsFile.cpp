@@ -340,6 +340,160 @@ TEST_F(SettingsFileRead, NoOtherKindOfFileIsReadOrWritten) {
   }
 }
 
+// Looking at a name and then opening it are two looks at a name that another process may change
+// in between: set.dat swapping names over and over with a link to a FIFO had the FIFO opened now
+// and then, /dev/zero likewise. Here the name is swapped at that very moment in each step that
+// opens a file: the file looked at is the one read, copied, compared or written, and what took
+// its name is never opened.
+TEST_F(SettingsFileRead, ANameSwappedBeforeItsOpenGetsNothingElseOpened) {
+  struct Special {
+    const char* what;
+    std::function<bool()> make;
+    const char* node;  // the special file, by its own name; watched for opens when ours
+    bool watched;
+  };
+  const bool root = geteuid() == 0;  // a device node of its own, see LinkToCharDevice
+  const Special specials[] = {
+      {"FIFO", [] { return mkfifo("fifo", 0666) == 0 && chmod("fifo", 0666) == 0; }, "fifo", true},
+      {"device", [root] { return LinkToCharDevice("dev-link", "null", 3) && (!root || chmod("dev-null", 0666) == 0); },
+       root ? "dev-null" : "/dev/null", root},
+  };
+  const std::string good = File({{1, "42"}});
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& special)> make;  // a link to special among its files
+    const char* looked;                                    // the regular file the step looks at
+    const char *swapped, *with;                            // the names swapped right after that look
+    std::function<std::string()> run;                      // what the step gave
+    std::string expect;
+  };
+  const Case cases[] = {
+      {"read",
+       [&](const std::string& special) {
+         WriteFile(SettingsFileName, good);
+         ASSERT_EQ(symlink(special.c_str(), "decoy"), 0);
+       },
+       SettingsFileName, SettingsFileName, "decoy",
+       [] {
+         TSettings s = Sentinel();
+         ReadSettingsFile(s);
+         return std::to_string(s.ColorR);
+       },
+       "42"},
+      {"kept as a copy",
+       [](const std::string& special) {
+         WriteFile(SettingsFileName, "bad");
+         ASSERT_EQ(symlink(special.c_str(), "decoy"), 0);
+       },
+       SettingsFileName, SettingsFileName, "decoy",
+       [] {
+         const std::string kept = KeepBadSettingsFile();
+         return kept + ":" + ReadFile(kept);
+       },
+       "set.dat.bad:bad"},
+      {"compared with a copy kept before",
+       [](const std::string& special) {
+         WriteFile(SettingsFileName, "bad");
+         WriteFile("set.dat.bad", "bad");
+         ASSERT_EQ(symlink(special.c_str(), "decoy"), 0);
+       },
+       "set.dat.bad", "set.dat.bad", "decoy", [] { return KeepBadSettingsFile(); }, "set.dat.bad"},
+      // The folder takes no new file, so the save writes the file in place; nobody may swap the
+      // file in it, but the folder's own name on the way to it is swapped.
+      {"rewritten in place",
+       [&](const std::string& special) {
+         ASSERT_EQ(mkdir("shared", 0755), 0);
+         WriteFile("shared/settings", good);
+         ASSERT_EQ(chmod("shared/settings", 0666), 0);
+         ASSERT_EQ(chmod("shared", 0555), 0);
+         ASSERT_EQ(symlink("shared/settings", SettingsFileName), 0);
+         ASSERT_EQ(mkdir("decoy", 0755), 0);
+         ASSERT_EQ(symlink(special.c_str(), "decoy/settings"), 0);
+         ASSERT_EQ(chmod(".", 0777), 0);
+       },
+       "shared/settings", "shared", "decoy",
+       [] {
+         const int rc = RunUnprivileged([] {
+           try {
+             WriteSettingsFile(DefaultSettings());
+             return 0;
+           } catch (const EInOutError& e) {
+             return e.errorCode();
+           }
+         });
+         const bool saved = ReadFile("decoy/settings") == SettingsFileText(DefaultSettings());
+         return std::to_string(rc) + (saved ? ", saved" : ", not saved");
+       },
+       "0, saved"},
+  };
+  // A reader that waits on the FIFO would hang here: end the test instead.
+  alarm(60);
+  const auto disarm = qScopeGuard([] {
+    alarm(0);
+    BetweenLookAndOpen = nullptr;
+  });
+  for (const Special& special : specials)
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + ", " + special.what);
+      EmptyCurrentDir();
+      ASSERT_TRUE(special.make()) << std::strerror(errno);
+      const std::string node = special.node[0] == '/' ? special.node : Path() + "/" + special.node;
+      c.make(node);
+      if (HasFatalFailure()) return;
+      struct stat looked;
+      ASSERT_EQ(stat(c.looked, &looked), 0);
+      std::optional<OpenWatch> watch;
+      if (special.watched) {
+        watch.emplace(special.node);
+        ASSERT_TRUE(watch->ok()) << std::strerror(errno);
+      }
+      bool swapped = false;
+      BetweenLookAndOpen = [&](const std::string& name) {
+        struct stat st;
+        if (swapped || stat(name.c_str(), &st) != 0 || st.st_dev != looked.st_dev || st.st_ino != looked.st_ino) return;
+        swapped = true;
+        (void)renameat2(AT_FDCWD, c.swapped, AT_FDCWD, c.with, RENAME_EXCHANGE);
+      };
+      std::string got;
+      try {
+        got = c.run();
+      } catch (const EInOutError& e) {
+        got = std::string("error: ") + e.what();
+      }
+      BetweenLookAndOpen = nullptr;
+      struct stat now;
+      ASSERT_EQ(lstat(c.looked, &now), 0);
+      EXPECT_TRUE(S_ISLNK(now.st_mode)) << "the name looked at was swapped";
+      if (watch) {
+        EXPECT_EQ(watch->Opens(), 0);
+      }
+      EXPECT_EQ(got, c.expect);
+    }
+}
+
+// A file is opened again through /proc once it is known to be regular. Without /proc that open
+// finds no file, which a reader takes for no set.dat: the settings would be skipped unsaid.
+TEST_F(SettingsFileRead, WithoutProcTheFileIsNotTakenForMissing) {
+  std::string whyNot;
+  const std::optional<int> rc = RunOnOwnFileSystem(
+      "/proc", "size=64k",
+      [] {
+        WriteDefaultSettingsFile();
+        TSettings s = Sentinel();
+        try {
+          ReadSettingsFile(s);
+          return 1;
+        } catch (const EInOutError& e) {
+          if (e.errorCode() != NoProcError) return 2;
+          if (std::string(e.what()) != "set.dat cannot be opened: /proc is not mounted") return 3;
+        }
+        return SettingsFileIsOpen() ? 4 : 0;
+      },
+      whyNot);
+  if (!rc) GTEST_SKIP() << "no file system of its own over /proc: " << whyNot;
+  EXPECT_EQ(*rc, 0);
+}
+
 TEST_F(SettingsFileRead, CloseAfterBadValueThenFileCanBeWrittenAgain) {
   WriteFile(SettingsFileName, File({{16, "bad"}}));
   TSettings s = Sentinel();
