@@ -110,15 +110,29 @@ std::string ReplaceTarget(const std::string& name) {
   }
 }
 
+// The start of name that fits in size bytes, cut between letters: a UTF-8 letter cut in two
+// would leave a name that shows as garbage.
+std::string StartOf(const std::string& name, std::size_t size) {
+  if (name.size() <= size) return name;
+  while (size > 0 && (static_cast<unsigned char>(name[size]) & 0xC0) == 0x80) --size;
+  return name.substr(0, size);
+}
+
 // A new, hidden file beside path, created with 0666 less the umask, as a plain create would be.
+// Its name starts with as much of path's name as the folder's limit on a name leaves room for
+// beside the suffix that makes it unique: a file whose own name is near the limit is saved too.
 int CreateBeside(const std::string& path, std::string& tempName) {
   static unsigned counter = 0;
-  const std::string dir = DirectoryOf(path);
+  const std::string dir = DirectoryOf(path), base = BaseOf(path);
+  const long limit = ::pathconf(dir.c_str(), _PC_NAME_MAX);
+  const std::size_t nameMax = limit > 0 ? std::size_t(limit) : NAME_MAX;
   for (int attempt = 0; attempt < 100; ++attempt) {
     timespec ts;
     clock_gettime(CLOCK_REALTIME, &ts);
-    tempName = dir + "/." + BaseOf(path) + "." + std::to_string(getpid()) + "." + std::to_string(++counter) + "." +
-               std::to_string(ts.tv_nsec) + ".tmp";
+    const std::string suffix =
+        "." + std::to_string(getpid()) + "." + std::to_string(++counter) + "." + std::to_string(ts.tv_nsec) + ".tmp";
+    const std::size_t room = nameMax > suffix.size() + 1 ? nameMax - suffix.size() - 1 : 0;
+    tempName = dir + "/." + StartOf(base, room) + suffix;
     const int fd = open(tempName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != EEXIST) return fd;
   }

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QScopeGuard>
+#include <QString>
 #include <QStringList>
 #include <cerrno>
 #include <cmath>
@@ -853,6 +854,79 @@ TEST_F(SettingsFileWrite, LinksAreFollowedAsTheKernelFollowsThem) {
     EXPECT_EQ(ReadFile("data/settings"), SettingsFileText(s));
     ReadSettingsFile(read);
     EXPECT_EQ(read.ColorR, 42);
+  }
+}
+
+// The file a save writes first, beside the file it replaces, is named after it: a link to a file
+// with a name of 240 bytes failed to save with "File name too long", as the temporary name took
+// the whole name and then some. The temporary file is seen as it is created: its name keeps the
+// start of the file's name, whole letters only, and the suffix that makes it unique.
+TEST_F(SettingsFileWrite, ALinkToALongFileNameSaves) {
+  std::string cyrillic;
+  for (int i = 0; i < 127; ++i) cyrillic += "\xD0\xB6";  // ж
+  struct Case {
+    const char* what;
+    std::string file;  // in the folder "data", set.dat linking to it; none: set.dat itself
+  };
+  // Whatever room the suffix leaves, one of the two names of two-byte letters is cut inside one.
+  const Case cases[] = {
+      {"a name of 255 bytes", std::string(255, 'n')},
+      {"a name of 127 two-byte letters", cyrillic},
+      {"a name of one letter, then 127 two-byte ones", "a" + cyrillic},
+      {"set.dat itself, not a link", ""},
+  };
+  TSettings s = DefaultSettings();
+  s.ColorR = 42;
+  const std::string pid = "." + std::to_string(getpid()) + ".";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EmptyCurrentDir();
+    const bool linked = !c.file.empty();
+    const std::string dir = linked ? "data" : ".", base = linked ? c.file : SettingsFileName;
+    const std::string file = dir + "/" + base;
+    if (linked) {
+      ASSERT_EQ(mkdir("data", 0755), 0);
+      ASSERT_EQ(symlink(file.c_str(), SettingsFileName), 0);
+    }
+    WriteFile(file, "old");
+
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0) << std::strerror(errno);
+    const auto closeWatch = qScopeGuard([watch] { close(watch); });
+    ASSERT_GE(inotify_add_watch(watch, dir.c_str(), IN_CREATE), 0) << std::strerror(errno);
+    try {
+      WriteSettingsFile(s);
+    } catch (const EInOutError& e) {
+      ADD_FAILURE() << e.what();
+    }
+    EXPECT_EQ(ReadFile(file), SettingsFileText(s));
+    EXPECT_EQ(Listing(dir), linked ? base + ":file " : "set.dat:file ") << "no temporary left";
+    if (linked) {
+      EXPECT_EQ(Listing(), "data:dir set.dat:link>" + file + " ");
+    }
+
+    std::vector<std::string> created;
+    alignas(inotify_event) char buf[4096];
+    for (ssize_t n; (n = read(watch, buf, sizeof buf)) > 0;)
+      for (ssize_t at = 0; at < n;) {
+        const auto* e = reinterpret_cast<const inotify_event*>(buf + at);
+        created.emplace_back(e->name);
+        at += ssize_t(sizeof(inotify_event) + e->len);
+      }
+    EXPECT_EQ(created.size(), 1u) << "one temporary file";
+    if (created.size() != 1) continue;
+    const std::string temp = created[0];
+    EXPECT_EQ(temp[0], '.') << temp;
+    const std::size_t suffix = temp.find(pid);
+    ASSERT_NE(suffix, std::string::npos) << temp;
+    const std::size_t kept = suffix - 1;  // the bytes of the file's name in it
+    EXPECT_GT(kept, 0u) << temp;
+    EXPECT_EQ(temp.substr(1, kept), base.substr(0, kept)) << temp;
+    EXPECT_EQ(QString::fromUtf8(temp).toUtf8().toStdString(), temp) << "a letter cut in two";
+    EXPECT_EQ(temp.substr(temp.size() - 4), ".tmp");
+    if (!linked) {
+      EXPECT_EQ(kept, base.size()) << "a short name is kept whole";
+    }
   }
 }
 
