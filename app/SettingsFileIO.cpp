@@ -18,6 +18,7 @@
 #include "TextConv.h"
 
 TSettingsTextFile SetFile;
+std::function<void(const std::string& name)> BetweenLookAndOpen;
 
 namespace {
 
@@ -33,30 +34,46 @@ namespace {
   ThrowIO(code);
 }
 
-// Opens name only if it is a regular file. The name is looked at before the open, since opening a
-// device acts on it even when nothing is read (a serial port raises its lines, a tape rewinds at
-// the close), and the descriptor after it, since another file may have taken the name in between;
-// the open itself never waits on a FIFO or a device that took it.
-int OpenRegular(const std::string& name, int access, const std::string& shownName) {
+// Opens name for access only if it is a regular file; else -1, and in error why not: the system's
+// code, EISDIR, NotRegularFileError, or NoProcError. Nothing else is opened, not even to find out
+// what it is: opening a device acts on it even when nothing is read (a serial port raises its
+// lines, a tape rewinds at the close), and opening a FIFO waits. So the name is first opened as a
+// path only, which acts on no file, and the file looked at through that descriptor; a regular
+// one is then opened through the same descriptor, never by the name again, which another file
+// may have taken in between.
+int OpenIfRegular(const std::string& name, int access, int& error) {
+  const int path = ::open(name.c_str(), O_PATH | O_CLOEXEC);
+  if (path < 0) {
+    error = errno;
+    return -1;
+  }
   struct stat st;
-  if (::stat(name.c_str(), &st) != 0) ThrowIO(errno);
-  if (S_ISDIR(st.st_mode)) ThrowIO(EISDIR);
-  if (!S_ISREG(st.st_mode)) ThrowNotRegular(shownName);
-  const int fd = ::open(name.c_str(), access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) {
-    // Only special files give ENXIO: a socket, a device without its driver.
-    if (errno == ENXIO) ThrowNotRegular(shownName);
-    ThrowIO(errno);
+  int fd = -1;
+  if (::fstat(path, &st) != 0) {
+    error = errno;
+  } else if (S_ISDIR(st.st_mode)) {
+    error = EISDIR;
+  } else if (!S_ISREG(st.st_mode)) {
+    error = NotRegularFileError;
+  } else {
+    if (BetweenLookAndOpen) BetweenLookAndOpen(name);
+    fd = ::open(("/proc/self/fd/" + std::to_string(path)).c_str(), access | O_NOCTTY | O_CLOEXEC);
+    // The descriptor holds the file, so "no such file" can only be a missing /proc: passed on as
+    // such, it would read as no set.dat at all and the settings would be skipped without a word.
+    if (fd < 0) error = errno == ENOENT ? NoProcError : errno;
   }
-  if (::fstat(fd, &st) != 0) CloseAndThrow(fd, errno);
-  if (S_ISDIR(st.st_mode)) CloseAndThrow(fd, EISDIR);
-  if (!S_ISREG(st.st_mode)) {
-    ::close(fd);
-    ThrowNotRegular(shownName);
-  }
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) CloseAndThrow(fd, errno);
+  ::close(path);
   return fd;
+}
+
+// OpenIfRegular, raising EInOutError for a file it does not open.
+int OpenRegular(const std::string& name, int access, const std::string& shownName) {
+  int error = 0;
+  const int fd = OpenIfRegular(name, access, error);
+  if (fd >= 0) return fd;
+  if (error == NotRegularFileError) ThrowNotRegular(shownName);
+  if (error == NoProcError) throw EInOutError(error, shownName + " cannot be opened: /proc is not mounted");
+  ThrowIO(error);
 }
 
 std::string DirectoryOf(const std::string& path) {
@@ -93,15 +110,29 @@ std::string ReplaceTarget(const std::string& name) {
   }
 }
 
+// The start of name that fits in size bytes, cut between letters: a UTF-8 letter cut in two
+// would leave a name that shows as garbage.
+std::string StartOf(const std::string& name, std::size_t size) {
+  if (name.size() <= size) return name;
+  while (size > 0 && (static_cast<unsigned char>(name[size]) & 0xC0) == 0x80) --size;
+  return name.substr(0, size);
+}
+
 // A new, hidden file beside path, created with 0666 less the umask, as a plain create would be.
+// Its name starts with as much of path's name as the folder's limit on a name leaves room for
+// beside the suffix that makes it unique: a file whose own name is near the limit is saved too.
 int CreateBeside(const std::string& path, std::string& tempName) {
   static unsigned counter = 0;
-  const std::string dir = DirectoryOf(path);
+  const std::string dir = DirectoryOf(path), base = BaseOf(path);
+  const long limit = ::pathconf(dir.c_str(), _PC_NAME_MAX);
+  const std::size_t nameMax = limit > 0 ? std::size_t(limit) : NAME_MAX;
   for (int attempt = 0; attempt < 100; ++attempt) {
     timespec ts;
     clock_gettime(CLOCK_REALTIME, &ts);
-    tempName = dir + "/." + BaseOf(path) + "." + std::to_string(getpid()) + "." + std::to_string(++counter) + "." +
-               std::to_string(ts.tv_nsec) + ".tmp";
+    const std::string suffix =
+        "." + std::to_string(getpid()) + "." + std::to_string(++counter) + "." + std::to_string(ts.tv_nsec) + ".tmp";
+    const std::size_t room = nameMax > suffix.size() + 1 ? nameMax - suffix.size() - 1 : 0;
+    tempName = dir + "/." + StartOf(base, room) + suffix;
     const int fd = open(tempName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
@@ -131,13 +162,13 @@ void SyncFolderOf(const std::string& path) {
 }
 
 // Whether name is a regular file holding exactly the first size bytes of fd. Whatever else holds
-// the name is not opened (see OpenRegular).
+// the name is not opened (see OpenIfRegular).
 bool SameContent(const std::string& name, int fd, off_t size) {
-  struct stat st;
-  if (::stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != size) return false;
-  const int other = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  int error = 0;
+  const int other = OpenIfRegular(name, O_RDONLY, error);
   if (other < 0) return false;
-  bool same = ::fstat(other, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == size;
+  struct stat st;
+  bool same = ::fstat(other, &st) == 0 && st.st_size == size;
   char a[4096], b[4096];
   for (off_t at = 0; same && at < size;) {
     const ssize_t n = ::pread(fd, a, sizeof a, at);

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "CommonTypes.h"
@@ -21,6 +22,11 @@ inline constexpr std::array<std::int32_t, 30> DefaultSettingsValues = {
 // The error code of EInOutError for a name that is neither a regular file nor a directory (a FIFO,
 // a device, a socket), whose message is "<name> is not a regular file".
 inline constexpr int NotRegularFileError = ENXIO;
+
+// The error code of EInOutError when /proc is not mounted, whose message is "<name> cannot be
+// opened: /proc is not mounted". A file is opened again through the descriptor it was looked at
+// by, which takes /proc; not ENOENT, which a reader takes for no file.
+inline constexpr int NoProcError = ENOSYS;
 
 // The text-file object the three methods share. Every step is tested at once: a failed open,
 // read, write or close raises EInOutError with the system's message for its error code, or for
@@ -62,6 +68,10 @@ class TSettingsTextFile {
 
 // The one shared object.
 extern TSettingsTextFile SetFile;
+
+// Tests: runs between the look at a name and its open, where another process could swap the
+// name; given the name as it is opened. Empty in the panel.
+extern std::function<void(const std::string& name)> BetweenLookAndOpen;
 
 // What a caller of ReadSettingsFile (ReadPar) does after it failed: close the file it left open.
 // Raises EInOutError (EBADF) when the file is not open, e.g. after a failed open.

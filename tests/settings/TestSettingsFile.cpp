@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QScopeGuard>
+#include <QString>
 #include <QStringList>
 #include <cerrno>
 #include <cmath>
@@ -338,6 +339,160 @@ TEST_F(SettingsFileRead, NoOtherKindOfFileIsReadOrWritten) {
     expectNotOpened("compared with a new copy");
     EXPECT_EQ(ReadFile("set.dat.bad.1"), "bad");
   }
+}
+
+// Looking at a name and then opening it are two looks at a name that another process may change
+// in between: set.dat swapping names over and over with a link to a FIFO had the FIFO opened now
+// and then, /dev/zero likewise. Here the name is swapped at that very moment in each step that
+// opens a file: the file looked at is the one read, copied, compared or written, and what took
+// its name is never opened.
+TEST_F(SettingsFileRead, ANameSwappedBeforeItsOpenGetsNothingElseOpened) {
+  struct Special {
+    const char* what;
+    std::function<bool()> make;
+    const char* node;  // the special file, by its own name; watched for opens when ours
+    bool watched;
+  };
+  const bool root = geteuid() == 0;  // a device node of its own, see LinkToCharDevice
+  const Special specials[] = {
+      {"FIFO", [] { return mkfifo("fifo", 0666) == 0 && chmod("fifo", 0666) == 0; }, "fifo", true},
+      {"device", [root] { return LinkToCharDevice("dev-link", "null", 3) && (!root || chmod("dev-null", 0666) == 0); },
+       root ? "dev-null" : "/dev/null", root},
+  };
+  const std::string good = File({{1, "42"}});
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& special)> make;  // a link to special among its files
+    const char* looked;                                    // the regular file the step looks at
+    const char *swapped, *with;                            // the names swapped right after that look
+    std::function<std::string()> run;                      // what the step gave
+    std::string expect;
+  };
+  const Case cases[] = {
+      {"read",
+       [&](const std::string& special) {
+         WriteFile(SettingsFileName, good);
+         ASSERT_EQ(symlink(special.c_str(), "decoy"), 0);
+       },
+       SettingsFileName, SettingsFileName, "decoy",
+       [] {
+         TSettings s = Sentinel();
+         ReadSettingsFile(s);
+         return std::to_string(s.ColorR);
+       },
+       "42"},
+      {"kept as a copy",
+       [](const std::string& special) {
+         WriteFile(SettingsFileName, "bad");
+         ASSERT_EQ(symlink(special.c_str(), "decoy"), 0);
+       },
+       SettingsFileName, SettingsFileName, "decoy",
+       [] {
+         const std::string kept = KeepBadSettingsFile();
+         return kept + ":" + ReadFile(kept);
+       },
+       "set.dat.bad:bad"},
+      {"compared with a copy kept before",
+       [](const std::string& special) {
+         WriteFile(SettingsFileName, "bad");
+         WriteFile("set.dat.bad", "bad");
+         ASSERT_EQ(symlink(special.c_str(), "decoy"), 0);
+       },
+       "set.dat.bad", "set.dat.bad", "decoy", [] { return KeepBadSettingsFile(); }, "set.dat.bad"},
+      // The folder takes no new file, so the save writes the file in place; nobody may swap the
+      // file in it, but the folder's own name on the way to it is swapped.
+      {"rewritten in place",
+       [&](const std::string& special) {
+         ASSERT_EQ(mkdir("shared", 0755), 0);
+         WriteFile("shared/settings", good);
+         ASSERT_EQ(chmod("shared/settings", 0666), 0);
+         ASSERT_EQ(chmod("shared", 0555), 0);
+         ASSERT_EQ(symlink("shared/settings", SettingsFileName), 0);
+         ASSERT_EQ(mkdir("decoy", 0755), 0);
+         ASSERT_EQ(symlink(special.c_str(), "decoy/settings"), 0);
+         ASSERT_EQ(chmod(".", 0777), 0);
+       },
+       "shared/settings", "shared", "decoy",
+       [] {
+         const int rc = RunUnprivileged([] {
+           try {
+             WriteSettingsFile(DefaultSettings());
+             return 0;
+           } catch (const EInOutError& e) {
+             return e.errorCode();
+           }
+         });
+         const bool saved = ReadFile("decoy/settings") == SettingsFileText(DefaultSettings());
+         return std::to_string(rc) + (saved ? ", saved" : ", not saved");
+       },
+       "0, saved"},
+  };
+  // A reader that waits on the FIFO would hang here: end the test instead.
+  alarm(60);
+  const auto disarm = qScopeGuard([] {
+    alarm(0);
+    BetweenLookAndOpen = nullptr;
+  });
+  for (const Special& special : specials)
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + ", " + special.what);
+      EmptyCurrentDir();
+      ASSERT_TRUE(special.make()) << std::strerror(errno);
+      const std::string node = special.node[0] == '/' ? special.node : Path() + "/" + special.node;
+      c.make(node);
+      if (HasFatalFailure()) return;
+      struct stat looked;
+      ASSERT_EQ(stat(c.looked, &looked), 0);
+      std::optional<OpenWatch> watch;
+      if (special.watched) {
+        watch.emplace(special.node);
+        ASSERT_TRUE(watch->ok()) << std::strerror(errno);
+      }
+      bool swapped = false;
+      BetweenLookAndOpen = [&](const std::string& name) {
+        struct stat st;
+        if (swapped || stat(name.c_str(), &st) != 0 || st.st_dev != looked.st_dev || st.st_ino != looked.st_ino) return;
+        swapped = true;
+        (void)renameat2(AT_FDCWD, c.swapped, AT_FDCWD, c.with, RENAME_EXCHANGE);
+      };
+      std::string got;
+      try {
+        got = c.run();
+      } catch (const EInOutError& e) {
+        got = std::string("error: ") + e.what();
+      }
+      BetweenLookAndOpen = nullptr;
+      struct stat now;
+      ASSERT_EQ(lstat(c.looked, &now), 0);
+      EXPECT_TRUE(S_ISLNK(now.st_mode)) << "the name looked at was swapped";
+      if (watch) {
+        EXPECT_EQ(watch->Opens(), 0);
+      }
+      EXPECT_EQ(got, c.expect);
+    }
+}
+
+// A file is opened again through /proc once it is known to be regular. Without /proc that open
+// finds no file, which a reader takes for no set.dat: the settings would be skipped unsaid.
+TEST_F(SettingsFileRead, WithoutProcTheFileIsNotTakenForMissing) {
+  std::string whyNot;
+  const std::optional<int> rc = RunOnOwnFileSystem(
+      "/proc", "size=64k",
+      [] {
+        WriteDefaultSettingsFile();
+        TSettings s = Sentinel();
+        try {
+          ReadSettingsFile(s);
+          return 1;
+        } catch (const EInOutError& e) {
+          if (e.errorCode() != NoProcError) return 2;
+          if (std::string(e.what()) != "set.dat cannot be opened: /proc is not mounted") return 3;
+        }
+        return SettingsFileIsOpen() ? 4 : 0;
+      },
+      whyNot);
+  if (!rc) GTEST_SKIP() << "no file system of its own over /proc: " << whyNot;
+  EXPECT_EQ(*rc, 0);
 }
 
 TEST_F(SettingsFileRead, CloseAfterBadValueThenFileCanBeWrittenAgain) {
@@ -699,6 +854,79 @@ TEST_F(SettingsFileWrite, LinksAreFollowedAsTheKernelFollowsThem) {
     EXPECT_EQ(ReadFile("data/settings"), SettingsFileText(s));
     ReadSettingsFile(read);
     EXPECT_EQ(read.ColorR, 42);
+  }
+}
+
+// The file a save writes first, beside the file it replaces, is named after it: a link to a file
+// with a name of 240 bytes failed to save with "File name too long", as the temporary name took
+// the whole name and then some. The temporary file is seen as it is created: its name keeps the
+// start of the file's name, whole letters only, and the suffix that makes it unique.
+TEST_F(SettingsFileWrite, ALinkToALongFileNameSaves) {
+  std::string cyrillic;
+  for (int i = 0; i < 127; ++i) cyrillic += "\xD0\xB6";  // ж
+  struct Case {
+    const char* what;
+    std::string file;  // in the folder "data", set.dat linking to it; none: set.dat itself
+  };
+  // Whatever room the suffix leaves, one of the two names of two-byte letters is cut inside one.
+  const Case cases[] = {
+      {"a name of 255 bytes", std::string(255, 'n')},
+      {"a name of 127 two-byte letters", cyrillic},
+      {"a name of one letter, then 127 two-byte ones", "a" + cyrillic},
+      {"set.dat itself, not a link", ""},
+  };
+  TSettings s = DefaultSettings();
+  s.ColorR = 42;
+  const std::string pid = "." + std::to_string(getpid()) + ".";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EmptyCurrentDir();
+    const bool linked = !c.file.empty();
+    const std::string dir = linked ? "data" : ".", base = linked ? c.file : SettingsFileName;
+    const std::string file = dir + "/" + base;
+    if (linked) {
+      ASSERT_EQ(mkdir("data", 0755), 0);
+      ASSERT_EQ(symlink(file.c_str(), SettingsFileName), 0);
+    }
+    WriteFile(file, "old");
+
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0) << std::strerror(errno);
+    const auto closeWatch = qScopeGuard([watch] { close(watch); });
+    ASSERT_GE(inotify_add_watch(watch, dir.c_str(), IN_CREATE), 0) << std::strerror(errno);
+    try {
+      WriteSettingsFile(s);
+    } catch (const EInOutError& e) {
+      ADD_FAILURE() << e.what();
+    }
+    EXPECT_EQ(ReadFile(file), SettingsFileText(s));
+    EXPECT_EQ(Listing(dir), linked ? base + ":file " : "set.dat:file ") << "no temporary left";
+    if (linked) {
+      EXPECT_EQ(Listing(), "data:dir set.dat:link>" + file + " ");
+    }
+
+    std::vector<std::string> created;
+    alignas(inotify_event) char buf[4096];
+    for (ssize_t n; (n = read(watch, buf, sizeof buf)) > 0;)
+      for (ssize_t at = 0; at < n;) {
+        const auto* e = reinterpret_cast<const inotify_event*>(buf + at);
+        created.emplace_back(e->name);
+        at += ssize_t(sizeof(inotify_event) + e->len);
+      }
+    EXPECT_EQ(created.size(), 1u) << "one temporary file";
+    if (created.size() != 1) continue;
+    const std::string temp = created[0];
+    EXPECT_EQ(temp[0], '.') << temp;
+    const std::size_t suffix = temp.find(pid);
+    ASSERT_NE(suffix, std::string::npos) << temp;
+    const std::size_t kept = suffix - 1;  // the bytes of the file's name in it
+    EXPECT_GT(kept, 0u) << temp;
+    EXPECT_EQ(temp.substr(1, kept), base.substr(0, kept)) << temp;
+    EXPECT_EQ(QString::fromUtf8(temp).toUtf8().toStdString(), temp) << "a letter cut in two";
+    EXPECT_EQ(temp.substr(temp.size() - 4), ".tmp");
+    if (!linked) {
+      EXPECT_EQ(kept, base.size()) << "a short name is kept whole";
+    }
   }
 }
 
