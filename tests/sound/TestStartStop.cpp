@@ -321,6 +321,33 @@ TEST(StartStopExit, ProcessEndingUnderTheLoopStillCloses) {
   EXPECT_EXIT(child(), ::testing::ExitedWithCode(1), "^end reports=1 mode=1 handles=0 linked=0 free=1\n$");
 }
 
+// A signal that lands as soon as the handlers are in, before anything reads the pipe, is a
+// request all the same. One that comes while no CloseRequests lives is swallowed: it is no
+// request to the next one, which still hears what comes after it. The handlers go in once per
+// process, so this runs in a child whose first CloseRequests is the one looked at.
+TEST(StartStopSignals, ASignalAsTheHandlersGoInIsARequest) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  auto child = [] {
+    SetCloseHandlersInstalledHook([] { std::raise(SIGTERM); });
+    bool first = false;
+    {
+      CloseRequests requests;
+      SetCloseHandlersInstalledHook({});
+      first = waitUntil([&] { return requests.requested(); }, 5000);
+    }
+    std::raise(SIGTERM);
+    CloseRequests next;
+    runFor(50);
+    const bool stale = next.requested();
+    std::raise(SIGTERM);
+    const bool later = waitUntil([&] { return next.requested(); }, 5000);
+    std::fprintf(stderr, "first=%d stale=%d later=%d\n", int(first), int(stale), int(later));
+    std::fflush(stderr);
+    std::_Exit(0);
+  };
+  EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "^first=1 stale=0 later=1\n$");
+}
+
 // A layer of another version: the box without owner, with the error icon; then the process ends
 // with exit code 1 at once, having read nothing and freed nothing. A device attached meanwhile is
 // linked inside the box and gets one report (automatic mode, zero settings) before the end.
