@@ -27,11 +27,13 @@ extern "C" void onCloseSignal(int sig) {
   errno = saved;
 }
 
-// Once per process: the pipe and the handlers outlive every CloseRequests.
-bool installHandlers() {
+// Once per process: the pipe and the handlers outlive every CloseRequests. `now` tells whether
+// this call put them in place.
+bool installHandlers(bool& now) {
   static std::once_flag once;
   static bool ok = false;
-  std::call_once(once, [] {
+  now = false;
+  std::call_once(once, [&now] {
     if (::pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK) != 0) return;
     struct sigaction sa = {};
     sa.sa_handler = onCloseSignal;
@@ -45,8 +47,14 @@ bool installHandlers() {
       ::sigaction(sig, &sa, nullptr);
     }
     ok = true;
+    now = true;
   });
   return ok;
+}
+
+std::function<void()>& installedHook() {
+  static std::function<void()> h;
+  return h;
 }
 
 void drain() {
@@ -57,11 +65,19 @@ void drain() {
 
 }  // namespace
 
+std::function<void()> SetCloseHandlersInstalledHook(std::function<void()> hook) {
+  return std::exchange(installedHook(), std::move(hook));
+}
+
 CloseRequests::CloseRequests(QObject* parent) : QObject(parent) {
   QCoreApplication::instance()->installEventFilter(this);
-  if (!installHandlers()) return;
+  bool installedNow = false;
+  if (!installHandlers(installedNow)) return;
+  if (installedHook()) installedHook()();
   // A signal that came while no one listened was swallowed then; it is no request to this one.
-  drain();
+  // The pipe of handlers just put in holds nothing from before them: emptying it would throw away
+  // a request that came since.
+  if (!installedNow) drain();
   notifier_ = new QSocketNotifier(pipeFds[0], QSocketNotifier::Read, this);
   connect(notifier_, &QSocketNotifier::activated, this, &CloseRequests::onReadable);
 }

@@ -17,7 +17,8 @@ class QSocketNotifier;
 // event loop. Without a pipe the signals keep their default action; a signal ignored from the
 // start stays ignored. The handlers stay installed for the rest of the process, also after this
 // object is gone: a signal that comes while or after the program closes is then swallowed
-// instead of ending the process half-way through its closing.
+// instead of ending the process half-way through its closing, and is no request to a later
+// object. The first object hears every signal from the moment its handlers are in place.
 class CloseRequests : public QObject {
   Q_OBJECT
  public:
@@ -41,6 +42,10 @@ class CloseRequests : public QObject {
   bool requested_ = false;
   QSocketNotifier* notifier_ = nullptr;
 };
+
+// Tests: runs in each CloseRequests' constructor right after the signal handlers are in place,
+// before it listens to them. Returns the hook it replaces.
+std::function<void()> SetCloseHandlersInstalledHook(std::function<void()> hook);
 
 // Runs `closing` once if the process ends through exit() while this object lives, and
 // only when exit() is called on the thread that made it; from any other thread the closing

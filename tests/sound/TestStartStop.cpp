@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -32,6 +33,31 @@ using namespace velmora_test;
 namespace {
 
 class StartStop : public PanelHarness {};
+
+// The system's requests to close, as the panel gets them.
+struct SystemCloseRequest {
+  const char* name;
+  std::function<void()> send;
+};
+const SystemCloseRequest systemCloseRequests[] = {
+    {"SIGTERM", [] { std::raise(SIGTERM); }},
+    {"SIGINT", [] { std::raise(SIGINT); }},
+    {"SIGHUP", [] { std::raise(SIGHUP); }},
+    {"session manager's quit",
+     [] {
+       QEvent quit(QEvent::Quit);
+       QCoreApplication::sendEvent(qApp, &quit);
+     }},
+};
+
+// A run started with a signal ignored (nohup) would rightly keep it ignored, and a case that
+// sends it would wait forever; the panel's handlers are not in place yet in this process.
+void HearSigintAndSighup() {
+  for (int sig : {SIGINT, SIGHUP}) {
+    struct sigaction now = {};
+    if (::sigaction(sig, nullptr, &now) == 0 && now.sa_handler == SIG_IGN) std::signal(sig, SIG_DFL);
+  }
+}
 
 TEST_F(StartStop, StartsTheLayerAndRecordsForAnyMinorVersion) {
   for (std::uint32_t version : {0x02040000u, 0x02041234u, 0x0204FFFFu}) {
@@ -142,12 +168,7 @@ TEST_F(StartStop, ClosingWithoutADeviceSendsNothing) {
 // modal box runs its own loop, and "Выход" itself. A signal during the closing, and one after it,
 // add nothing and do not end the process.
 TEST_F(StartStop, EveryEndOfTheLoopClosesOnce) {
-  // A run started with a signal ignored (nohup) would rightly keep it ignored, and the case
-  // would wait forever; the panel's handlers are not in place yet in this process.
-  for (int sig : {SIGINT, SIGHUP}) {
-    struct sigaction now = {};
-    if (::sigaction(sig, nullptr, &now) == 0 && now.sa_handler == SIG_IGN) std::signal(sig, SIG_DFL);
-  }
+  HearSigintAndSighup();
   struct Case {
     const char* name;
     std::function<void(TfrmMain&)> end;
@@ -215,27 +236,10 @@ TEST_F(StartStop, EveryEndOfTheLoopClosesOnce) {
 // start-up box (inside the window's creation, before any loop runs), the activation's error box
 // (inside the window's first show) and the application's error message (inside the loop).
 TEST_F(StartStop, CloseRequestInsideABoxEndsTheProgram) {
-  for (int sig : {SIGINT, SIGHUP}) {
-    struct sigaction now = {};
-    if (::sigaction(sig, nullptr, &now) == 0 && now.sa_handler == SIG_IGN) std::signal(sig, SIG_DFL);
-  }
+  HearSigintAndSighup();
   enum class Box { StartUp, Activation, ErrorMessage };
-  struct Request {
-    const char* name;
-    std::function<void()> send;
-  };
-  const Request requests[] = {
-      {"SIGTERM", [] { std::raise(SIGTERM); }},
-      {"SIGINT", [] { std::raise(SIGINT); }},
-      {"SIGHUP", [] { std::raise(SIGHUP); }},
-      {"session manager's quit",
-       [] {
-         QEvent quit(QEvent::Quit);
-         QCoreApplication::sendEvent(qApp, &quit);
-       }},
-  };
   for (Box kind : {Box::StartUp, Box::Activation, Box::ErrorMessage}) {
-    for (const Request& r : requests) {
+    for (const SystemCloseRequest& r : systemCloseRequests) {
       SCOPED_TRACE(std::string(kind == Box::StartUp      ? "start-up box"
                                : kind == Box::Activation ? "activation box"
                                                          : "error message") +
@@ -291,6 +295,81 @@ TEST_F(StartStop, CloseRequestInsideABoxEndsTheProgram) {
   }
 }
 
+// The start-up box of the table above, a real one that nobody clicks. No handler is set while
+// the window is made, so nothing ends a loop: only the request, by ending the boxes, can end this
+// one. The closing then runs once as it does there.
+TEST_F(StartStop, CloseRequestEndsTheRealStartUpBox) {
+  HearSigintAndSighup();
+  RealMessageBoxes real;  // and no Show(): nothing clicks OK
+  for (const SystemCloseRequest& r : systemCloseRequests) {
+    SCOPED_TRACE(r.name);
+    RestartInNewFolder();
+    sound->initResult = false;
+    Settle();
+    // An earlier case may have ended the application's loop while none ran (a Quit left queued,
+    // a request before the loop): until that loop runs again, every loop returns at once, a
+    // box's too.
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QApplication::exec();
+    CloseRequests closeRequests;
+    QPointer<QMessageBox> box;
+    QString boxText;
+    int boxesOpened = 0, leftStanding = 0;
+    std::size_t writesBefore = 0;
+    // Against a hang: a box the request did not end is closed here, and that fails the case.
+    QTimer rescue;
+    rescue.setSingleShot(true);
+    QObject::connect(&rescue, &QTimer::timeout, [&] {
+      if (!box) return;
+      ++leftStanding;
+      box->done(QMessageBox::Ok);
+    });
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      auto* open = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!open || open == box) return;
+      if (++boxesOpened > 1) {
+        open->done(QMessageBox::Ok);
+        return;
+      }
+      box = open;
+      boxText = open->text();
+      poll.stop();
+      Settle(50);  // the box's loop runs what is queued: the first device pass links the device
+      writesBefore = sim->writes().size();
+      r.send();
+      rescue.start(5000);
+      poll.start();  // to see a box that opens after the request
+    });
+    poll.start();
+    Create(true);
+    // Against a hang: a program that did not end is ended here, and that fails the case.
+    QTimer hang;
+    hang.setSingleShot(true);
+    QObject::connect(&hang, &QTimer::timeout, [] { QCoreApplication::exit(2); });
+    hang.start(10000);
+
+    const int rc = RunPanel(*win, closeRequests);
+    Settle(50);
+    poll.stop();
+
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(boxesOpened, 1);
+    EXPECT_TRUE(boxText.startsWith(QStringLiteral("Не возможна инициализация BASS!"))) << boxText.toStdString();
+    EXPECT_EQ(leftStanding, 0) << "the box did not end with the request";
+    EXPECT_FALSE(win->isVisible());
+    EXPECT_FALSE(win->windowHandle() && win->windowHandle()->isVisible()) << "the window came on the screen";
+    const std::vector<ControlReport> reports = Reports();
+    ASSERT_EQ(reports.size(), writesBefore + 1) << "not exactly one report after the request";
+    EXPECT_EQ(reports.back().Mode, 1);
+    EXPECT_EQ(Mode, ModeAuto);
+    EXPECT_EQ(win->linkedDevice(), nullptr);
+    EXPECT_EQ(sim->openHandles(device), 0);
+    EXPECT_EQ(sound->count("Free"), 1);
+  }
+}
+
 // The process ends under the event loop, as Qt's X11 platform ends it (exit(1) on the UI thread)
 // when the display connection breaks: no window closes, but the closing still runs, once, before
 // the end. What the simulated device got is only visible inside the child, which says it last.
@@ -319,6 +398,33 @@ TEST(StartStopExit, ProcessEndingUnderTheLoopStillCloses) {
     std::fprintf(stderr, "returned\n");
   };
   EXPECT_EXIT(child(), ::testing::ExitedWithCode(1), "^end reports=1 mode=1 handles=0 linked=0 free=1\n$");
+}
+
+// A signal that lands as soon as the handlers are in, before anything reads the pipe, is a
+// request all the same. One that comes while no CloseRequests lives is swallowed: it is no
+// request to the next one, which still hears what comes after it. The handlers go in once per
+// process, so this runs in a child whose first CloseRequests is the one looked at.
+TEST(StartStopSignals, ASignalAsTheHandlersGoInIsARequest) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  auto child = [] {
+    SetCloseHandlersInstalledHook([] { std::raise(SIGTERM); });
+    bool first = false;
+    {
+      CloseRequests requests;
+      SetCloseHandlersInstalledHook({});
+      first = waitUntil([&] { return requests.requested(); }, 5000);
+    }
+    std::raise(SIGTERM);
+    CloseRequests next;
+    runFor(50);
+    const bool stale = next.requested();
+    std::raise(SIGTERM);
+    const bool later = waitUntil([&] { return next.requested(); }, 5000);
+    std::fprintf(stderr, "first=%d stale=%d later=%d\n", int(first), int(stale), int(later));
+    std::fflush(stderr);
+    std::_Exit(0);
+  };
+  EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "^first=1 stale=0 later=1\n$");
 }
 
 // A layer of another version: the box without owner, with the error icon; then the process ends
