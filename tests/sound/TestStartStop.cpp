@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <csignal>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -32,7 +33,23 @@ using namespace velmora_test;
 
 namespace {
 
-class StartStop : public PanelHarness {};
+class StartStop : public PanelHarness {
+ protected:
+  // The closing ran once, as "Выход" runs it, after a request that came when writesBefore reports
+  // had gone out: one more, in automatic mode; the device released, the sound layer freed, and the
+  // window never on the screen.
+  void ExpectClosedOnceAfter(std::size_t writesBefore) {
+    EXPECT_FALSE(win->isVisible());
+    EXPECT_FALSE(win->windowHandle() && win->windowHandle()->isVisible()) << "the window came on the screen";
+    const std::vector<ControlReport> reports = Reports();
+    ASSERT_EQ(reports.size(), writesBefore + 1) << "not exactly one report after the request";
+    EXPECT_EQ(reports.back().Mode, 1);
+    EXPECT_EQ(Mode, ModeAuto);
+    EXPECT_EQ(win->linkedDevice(), nullptr);
+    EXPECT_EQ(sim->openHandles(device), 0);
+    EXPECT_EQ(sound->count("Free"), 1);
+  }
+};
 
 // The system's requests to close, as the panel gets them.
 struct SystemCloseRequest {
@@ -280,15 +297,7 @@ TEST_F(StartStop, CloseRequestInsideABoxEndsTheProgram) {
       EXPECT_EQ(rc, 0);
       EXPECT_EQ(boxesOpened, 1);
       EXPECT_EQ(boxes.shown().size() + boxes.errors().size(), 1u);
-      EXPECT_FALSE(win->isVisible());
-      EXPECT_FALSE(win->windowHandle() && win->windowHandle()->isVisible()) << "the window came on the screen";
-      const std::vector<ControlReport> reports = Reports();
-      ASSERT_EQ(reports.size(), writesBefore + 1) << "not exactly one report after the request";
-      EXPECT_EQ(reports.back().Mode, 1);
-      EXPECT_EQ(Mode, ModeAuto);
-      EXPECT_EQ(win->linkedDevice(), nullptr);
-      EXPECT_EQ(sim->openHandles(device), 0);
-      EXPECT_EQ(sound->count("Free"), 1);
+      ExpectClosedOnceAfter(writesBefore);
       boxes.whileShown = nullptr;
       boxes.clear();
     }
@@ -358,15 +367,7 @@ TEST_F(StartStop, CloseRequestEndsTheRealStartUpBox) {
     EXPECT_EQ(boxesOpened, 1);
     EXPECT_TRUE(boxText.startsWith(QStringLiteral("Не возможна инициализация BASS!"))) << boxText.toStdString();
     EXPECT_EQ(leftStanding, 0) << "the box did not end with the request";
-    EXPECT_FALSE(win->isVisible());
-    EXPECT_FALSE(win->windowHandle() && win->windowHandle()->isVisible()) << "the window came on the screen";
-    const std::vector<ControlReport> reports = Reports();
-    ASSERT_EQ(reports.size(), writesBefore + 1) << "not exactly one report after the request";
-    EXPECT_EQ(reports.back().Mode, 1);
-    EXPECT_EQ(Mode, ModeAuto);
-    EXPECT_EQ(win->linkedDevice(), nullptr);
-    EXPECT_EQ(sim->openHandles(device), 0);
-    EXPECT_EQ(sound->count("Free"), 1);
+    ExpectClosedOnceAfter(writesBefore);
   }
 }
 
