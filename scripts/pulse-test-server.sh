@@ -3,9 +3,10 @@
 #   pulse-test-server.sh start DIR   start it (a server left in DIR by an aborted run is stopped first)
 #   pulse-test-server.sh stop DIR    stop it by its PID (SIGTERM, SIGKILL after 10 s) and remove DIR
 #   pulse-test-server.sh kill DIR    kill it at once by its PID (SIGKILL), keeping DIR
-# Clients reach it with PULSE_SERVER=unix:DIR/native. Sound played into the sink "tone" comes out
-# of the default source "mic". A null sink's monitor delivers nothing for its first second or two;
-# a 20 ms loopback from it to a second null sink keeps it delivering from the start.
+# Clients reach it with PULSE_SERVER=unix:DIR/native, so DIR may hold no blank: libpulse splits
+# PULSE_SERVER at blanks. Sound played into the sink "tone" comes out of the default source "mic".
+# A null sink's monitor delivers nothing for its first second or two; a 20 ms loopback from it to
+# a second null sink keeps it delivering from the start.
 # Runs as root without systemd: no autospawn, no session bus; everything stays inside DIR.
 set -euo pipefail
 
@@ -15,13 +16,6 @@ if [ -z "$cmd" ] || [ -z "$dir" ]; then
   echo "usage: $0 start|stop|kill DIR" >&2
   exit 2
 fi
-# Clients name the server in PULSE_SERVER, a list that libpulse splits at blanks.
-case $dir in
-*[[:space:]]*)
-  echo "pulse-test-server: DIR may not hold a blank (PULSE_SERVER could not name it): $dir" >&2
-  exit 2
-  ;;
-esac
 
 # Our server is running under this PID: a pulseaudio that is not a zombie (where PID 1 reaps
 # nothing, a killed server stays one), and not some later process that got the PID.

@@ -21,10 +21,6 @@ fi | xargs -0 -r clang-format --dry-run --Werror
 # commas and colons, which a checkout's path may hold.
 sanitizer_path() {
   case $1 in
-  *\'*\"* | *\"*\'*)
-    echo "test: a sanitizer option cannot name $1, which holds both kinds of quote" >&2
-    return 1
-    ;;
   *\'*) printf '"%s"' "$1" ;;
   *) printf "'%s'" "$1" ;;
   esac
